@@ -1,0 +1,19 @@
+// Name and full path of the results file.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+
+// Formats "results_ulvane_yelb_mac @ <zone> time <asctime text>.txt" into
+// out. The asctime text keeps its trailing newline, so the name carries it
+// just before ".txt". A missing zone or time text formats as empty text.
+// Never writes more than size bytes.
+void format_results_name(char* out, std::size_t size, const char* zone, const char* asctime_text);
+
+// Names the results file for the broken-down local time tm.
+void format_results_name(char* out, std::size_t size, const std::tm& local);
+
+// Formats "<dir>/<name>" into out, cut to size bytes when the path is longer.
+// When the working directory is unknown (dir is null) the name alone is
+// used: the file lies in the working directory, but its path cannot be told.
+void format_results_path(char* out, std::size_t size, const char* dir, const char* name);

@@ -1,0 +1,173 @@
+// Process control and file inspection for the end-to-end tests.
+#include "harness.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace e2e {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "ulvane-yelb-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+  fs::remove_all(path_.string() + "-saved", ignored);  // left by tmpfs runs
+}
+
+fs::path binary() { return ULVANE_YELB_BINARY; }
+
+namespace {
+
+std::vector<std::string> environment(const RunOptions& options) {
+  std::map<std::string, std::string> vars;
+  for (char** entry = environ; *entry != nullptr; entry++) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) vars[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : options.env) vars[name] = value;
+  if (options.preload) {
+    const auto existing = vars.find("LD_PRELOAD");
+    vars["LD_PRELOAD"] = existing == vars.end() || existing->second.empty()
+                             ? *options.preload
+                             : existing->second + ":" + *options.preload;
+  }
+  std::vector<std::string> list;
+  for (const auto& [name, value] : vars) list.push_back(name + "=" + value);
+  return list;
+}
+
+// argv for the child: the binary itself, or a shell that mounts a tmpfs in
+// a new mount namespace, runs the binary there and saves what it left.
+std::vector<std::string> command(const fs::path& dir, const RunOptions& options,
+                                 const fs::path& saved) {
+  if (!options.tmpfs_options) return {binary().string()};
+  const std::string script =
+      "mount -t tmpfs -o \"$1\" ulvane-yelb-test \"$2\" || exit 97; cd \"$2\" || exit 98; "
+      "\"$3\" ; status=$?; cp -a . \"$4\"/ ; exit $status";
+  return {"unshare",
+          "-m",
+          "--propagation",
+          "private",
+          "sh",
+          "-c",
+          script,
+          "sh",
+          *options.tmpfs_options,
+          dir.string(),
+          binary().string(),
+          saved.string()};
+}
+
+}  // namespace
+
+RunResult run(const fs::path& dir, const RunOptions& options) {
+  RunResult result;
+  result.dir = dir;
+  TempDir capture;
+  const fs::path out_path = capture.path() / "stdout";
+  const fs::path err_path = capture.path() / "stderr";
+  fs::path saved;
+  if (options.tmpfs_options) {
+    saved = dir.string() + "-saved";
+    fs::create_directories(saved);
+    result.dir = saved;
+  }
+
+  const std::vector<std::string> args = command(dir, options, saved);
+  const std::vector<std::string> env = environment(options);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(120);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(dir.c_str()) != 0) _exit(121);
+    if (options.remove_cwd_first && rmdir(dir.c_str()) != 0) _exit(122);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(123);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+  }
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  return result;
+}
+
+bool can_mount_tmpfs() {
+  static const bool available = [] {
+    TempDir dir;
+    const std::string probe = "unshare -m --propagation private sh -c 'mount -t tmpfs -o ro x \"" +
+                              dir.path().string() + "\"' >/dev/null 2>&1";
+    return std::system(probe.c_str()) == 0;
+  }();
+  return available;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type begin = 0;
+  while (begin < text.size()) {
+    const auto end = text.find('\n', begin);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(begin));
+      break;
+    }
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> file_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<fs::path> results_file(const fs::path& dir) {
+  std::optional<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind("results_ulvane_yelb_mac", 0) != 0) continue;
+    if (found) return std::nullopt;
+    found = entry.path();
+  }
+  return found;
+}
+
+}  // namespace e2e

@@ -1,0 +1,70 @@
+// Runs the real benchmark binary as a user would and reads what it leaves:
+// console transcript, standard error, exit status, results file and the
+// files in its working directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// How the binary is started.
+struct RunOptions {
+  std::map<std::string, std::string> env;  // added to (or replacing) the test's environment
+  std::optional<std::string> preload;      // library put into LD_PRELOAD
+  bool remove_cwd_first = false;           // remove the working directory before exec
+  // Mount a tmpfs over the working directory in a private mount namespace:
+  // "ro" gives an unwritable directory, "size=N" a tiny full one. Its
+  // contents are copied into `saved` after the run, before the mount ends.
+  std::optional<std::string> tmpfs_options;
+};
+
+struct RunResult {
+  int exit_status = -1;  // exit code, or -1 when the program did not exit normally
+  std::string out;       // standard output
+  std::string err;       // standard error
+  fs::path dir;          // working directory (or the copy of a tmpfs)
+};
+
+// A fresh empty directory that is removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Path of the benchmark binary under test.
+fs::path binary();
+
+// Starts the binary in dir with standard input at end of file and waits.
+RunResult run(const fs::path& dir, const RunOptions& options = {});
+
+// Whether a tmpfs can be mounted in a private mount namespace here.
+bool can_mount_tmpfs();
+
+// The text split into lines at '\n'; a final line feed ends the last line
+// rather than starting an empty one.
+std::vector<std::string> split_lines(const std::string& text);
+
+// Names of the regular files in dir, sorted.
+std::vector<std::string> file_names(const fs::path& dir);
+
+// Whole content of a file.
+std::string read_file(const fs::path& file);
+
+// The one results file in dir, if exactly one exists.
+std::optional<fs::path> results_file(const fs::path& dir);
+
+}  // namespace e2e

@@ -1,0 +1,34 @@
+// Checks shared by the end-to-end tests: a whole run's transcript, results
+// file and name, and the scratch files a run leaves.
+#pragma once
+
+#include <ctime>
+
+#include "harness.hpp"
+#include "report_model.hpp"
+
+namespace e2e {
+
+// Time zone every test run uses, and the abbreviation it gives.
+inline constexpr const char* test_zone = "JST-9";
+inline constexpr const char* test_zone_name = "JST";
+inline constexpr long test_zone_offset = 9 * 3600;
+
+// Options for a run with the test time zone and the given thread count.
+RunOptions options_for(int threads);
+
+// Exit status 0, nothing on standard error, the whole console transcript;
+// and, when the run could write it, the whole results file under a name
+// made from a time between before and after. run_dir is the directory the
+// program ran in (for the printed path), empty when it could not be
+// determined; result.dir holds what it left.
+void expect_complete_run(const RunResult& result, const fs::path& run_dir, const Expectations& e,
+                         bool results_file_expected, std::time_t before, std::time_t after);
+
+// The file holds 8388608 bytes of 0x0B.
+void expect_filled_scratch_file(const fs::path& file);
+
+// Names of the scratch files a complete run with this many threads leaves.
+std::vector<std::string> expected_scratch_files(int threads);
+
+}  // namespace e2e

@@ -1,0 +1,102 @@
+// Whole runs that finish quickly: every scratch-file operation fails, either
+// through the preloaded shim (so any thread count is affordable while the
+// results file is still written) or because the directory cannot be
+// written at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include "run_checks.hpp"
+
+namespace e2e {
+namespace {
+
+RunOptions failing_scratch_files(int threads) {
+  RunOptions options = options_for(threads);
+  options.preload = ULVANE_YELB_SHIM;
+  options.env["ULVANE_SHIM_FAIL"] = "data-x86-64-Linux";
+  return options;
+}
+
+TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
+  const struct {
+    int maximum;
+    bool limit_line;
+  } cases[] = {{128, false}, {129, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maximum);
+    TempDir dir;
+    const std::time_t before = std::time(nullptr);
+    const RunResult result = run(dir.path(), failing_scratch_files(c.maximum));
+    const std::time_t after = std::time(nullptr);
+    Expectations e;
+    e.threads = 128;
+    e.limit_line = c.limit_line;
+    e.read_open_fails = true;
+    expect_complete_run(result, dir.path(), e, true, before, after);
+    EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
+  }
+}
+
+TEST(ThreadLimit, OneThreadStillRunsEveryRegion) {
+  TempDir dir;
+  const std::time_t before = std::time(nullptr);
+  const RunResult result = run(dir.path(), failing_scratch_files(1));
+  const std::time_t after = std::time(nullptr);
+  Expectations e;
+  e.read_open_fails = true;
+  expect_complete_run(result, dir.path(), e, true, before, after);
+}
+
+// Makes dir unwritable for the run: a read-only tmpfs over it when mounts
+// are possible, else a mode without write permission (which binds only
+// when not root). Returns false when neither can work here.
+bool make_unwritable(const TempDir& dir, RunOptions& options) {
+  if (can_mount_tmpfs()) {
+    options.tmpfs_options = "ro";
+    return true;
+  }
+  if (geteuid() != 0) return chmod(dir.path().c_str(), 0555) == 0;
+  return false;
+}
+
+TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
+  // Threads that fail to open their files print at about the same moment;
+  // repeated runs give an unlocked print its chance to split a line.
+  for (int threads : {2, 3}) {
+    for (int attempt = 0; attempt < 3; attempt++) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", run " + std::to_string(attempt));
+      TempDir dir;
+      RunOptions options = options_for(threads);
+      if (!make_unwritable(dir, options))
+        GTEST_SKIP() << "cannot make a directory unwritable here: no tmpfs mount in a private "
+                        "mount namespace, and root ignores permissions";
+      const std::time_t before = std::time(nullptr);
+      const RunResult result = run(dir.path(), options);
+      const std::time_t after = std::time(nullptr);
+      Expectations e;
+      e.threads = threads;
+      e.read_open_fails = true;
+      expect_complete_run(result, dir.path(), e, false, before, after);
+      EXPECT_TRUE(file_names(result.dir).empty());
+      chmod(dir.path().c_str(), 0755);
+    }
+  }
+}
+
+TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {
+  TempDir dir;
+  RunOptions options = options_for(1);
+  options.remove_cwd_first = true;
+  const std::time_t before = std::time(nullptr);
+  const RunResult result = run(dir.path(), options);
+  const std::time_t after = std::time(nullptr);
+  Expectations e;
+  e.read_open_fails = true;
+  expect_complete_run(result, fs::path(), e, false, before, after);
+  EXPECT_FALSE(fs::exists(dir.path()));
+}
+
+}  // namespace
+}  // namespace e2e

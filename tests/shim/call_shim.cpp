@@ -1,0 +1,215 @@
+// A preloadable library that watches the file calls of a benchmark run.
+//
+// ULVANE_SHIM_REPORT=path  counts, per scratch file, the opens, creations,
+//                          removals and writes the run makes, and writes
+//                          them to path at exit.
+// ULVANE_SHIM_FAIL=prefix  makes every open and removal of a file whose
+//                          name starts with prefix fail with EACCES, without
+//                          touching the disk, so a run with any thread
+//                          count finishes quickly while its results file
+//                          is still written.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int max_threads = 128;
+constexpr int name_ids = 2 + 2 * max_threads;  // single .tmp, single copy, per-thread pairs
+constexpr int max_fds = 1 << 16;
+
+enum Counter { fopen_write, fopen_read, open_create, removal, byte_write, block_write, counters };
+
+std::atomic<long> counts[name_ids][counters];
+std::atomic<int> fd_names[max_fds];
+
+const char* report_path = nullptr;
+const char* fail_prefix = nullptr;
+std::size_t fail_prefix_length = 0;
+
+using fopen_fn = FILE* (*)(const char*, const char*);
+using open_fn = int (*)(const char*, int, ...);
+using openat_fn = int (*)(int, const char*, int, ...);
+using path_fn = int (*)(const char*);
+using write_fn = ssize_t (*)(int, const void*, size_t);
+using writev_fn = ssize_t (*)(int, const struct iovec*, int);
+
+template <typename F>
+F next(const char* symbol) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+}
+
+// 0: data-x86-64-Linux.tmp, 1: data-x86-64-Linux, 2 + 2n: thread n's .tmp,
+// 3 + 2n: thread n's copy; -1 for every other name.
+int name_id(const char* path) {
+  if (path == nullptr) return -1;
+  const char* stem = "data-x86-64-Linux";
+  const std::size_t stem_length = std::strlen(stem);
+  if (std::strncmp(path, stem, stem_length) != 0) return -1;
+  const char* rest = path + stem_length;
+  if (*rest == '\0') return 1;
+  if (std::strcmp(rest, ".tmp") == 0) return 0;
+  if (*rest != '-') return -1;
+  char* end = nullptr;
+  const long n = std::strtol(rest + 1, &end, 10);
+  if (end == rest + 1 || n < 0 || n >= max_threads) return -1;
+  if (*end == '\0') return 3 + 2 * static_cast<int>(n);
+  if (std::strcmp(end, ".tmp") == 0) return 2 + 2 * static_cast<int>(n);
+  return -1;
+}
+
+bool failing(const char* path) {
+  return fail_prefix != nullptr && path != nullptr &&
+         std::strncmp(path, fail_prefix, fail_prefix_length) == 0;
+}
+
+void count(int id, Counter c) {
+  if (id >= 0) counts[id][c].fetch_add(1, std::memory_order_relaxed);
+}
+
+void remember(int fd, int id) {
+  if (fd >= 0 && fd < max_fds) fd_names[fd].store(id, std::memory_order_relaxed);
+}
+
+__attribute__((constructor)) void start() {
+  for (auto& id : fd_names) id.store(-1, std::memory_order_relaxed);
+  report_path = std::getenv("ULVANE_SHIM_REPORT");
+  fail_prefix = std::getenv("ULVANE_SHIM_FAIL");
+  if (fail_prefix != nullptr) fail_prefix_length = std::strlen(fail_prefix);
+}
+
+__attribute__((destructor)) void finish() {
+  if (report_path == nullptr) return;
+  static const fopen_fn real_fopen = next<fopen_fn>("fopen");
+  FILE* out = real_fopen(report_path, "w");
+  if (out == nullptr) return;
+  std::fprintf(out, "id fopen_write fopen_read open_create remove write_1 write_n\n");
+  for (int id = 0; id < name_ids; id++) {
+    std::fprintf(out, "%d", id);
+    for (int c = 0; c < counters; c++) std::fprintf(out, " %ld", counts[id][c].load());
+    std::fprintf(out, "\n");
+  }
+  std::fclose(out);
+}
+
+FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
+  if (failing(path)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  FILE* file = real(path, mode);
+  const int id = name_id(path);
+  count(id, mode[0] == 'r' ? fopen_read : fopen_write);
+  if (file != nullptr) remember(fileno(file), id);
+  return file;
+}
+
+int watched_open(const char* path, int fd, int flags) {
+  const int id = name_id(path);
+  if (flags & O_CREAT) count(id, open_create);
+  remember(fd, id);
+  return fd;
+}
+
+void count_write(int fd, Counter c) {
+  if (fd >= 0 && fd < max_fds) count(fd_names[fd].load(std::memory_order_relaxed), c);
+}
+
+mode_t mode_argument(int flags, va_list args) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+FILE* fopen(const char* path, const char* mode) {
+  static const fopen_fn real = next<fopen_fn>("fopen");
+  return watched_fopen(real, path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  static const fopen_fn real = next<fopen_fn>("fopen64");
+  return watched_fopen(real, path, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  static const open_fn real = next<open_fn>("open");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  if (failing(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return watched_open(path, real(path, flags, mode), flags);
+}
+
+int open64(const char* path, int flags, ...) {
+  static const open_fn real = next<open_fn>("open64");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  if (failing(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return watched_open(path, real(path, flags, mode), flags);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  static const openat_fn real = next<openat_fn>("openat");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = mode_argument(flags, args);
+  va_end(args);
+  if (failing(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return watched_open(path, real(dir, path, flags, mode), flags);
+}
+
+int remove(const char* path) {
+  static const path_fn real = next<path_fn>("remove");
+  if (failing(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  count(name_id(path), removal);
+  return real(path);
+}
+
+int unlink(const char* path) {
+  static const path_fn real = next<path_fn>("unlink");
+  if (failing(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  count(name_id(path), removal);
+  return real(path);
+}
+
+ssize_t write(int fd, const void* data, size_t length) {
+  static const write_fn real = next<write_fn>("write");
+  count_write(fd, length == 1 ? byte_write : block_write);
+  return real(fd, data, length);
+}
+
+ssize_t writev(int fd, const struct iovec* parts, int count) {
+  static const writev_fn real = next<writev_fn>("writev");
+  count_write(fd, block_write);
+  return real(fd, parts, count);
+}
+
+}  // extern "C"
