@@ -40,6 +40,10 @@ std::vector<std::string> environment(const RunOptions& options) {
   }
   for (const auto& [name, value] : options.env) vars[name] = value;
   if (options.preload) {
+    // A sanitized binary wants its runtime first among the loaded
+    // libraries; the shim only forwards calls, so the order is harmless.
+    std::string& asan = vars["ASAN_OPTIONS"];
+    asan += asan.empty() ? "verify_asan_link_order=0" : ":verify_asan_link_order=0";
     const auto existing = vars.find("LD_PRELOAD");
     vars["LD_PRELOAD"] = existing == vars.end() || existing->second.empty()
                              ? *options.preload
