@@ -83,6 +83,18 @@ TEST(FullRun, OneThreadMakesEveryCallPerByteAndPerFile) {
   }
 }
 
+// A whole run with this many threads in dir, checked line by line, and the
+// scratch files it leaves.
+void expect_real_run(const TempDir& dir, int threads) {
+  const std::time_t before = std::time(nullptr);
+  const RunResult result = run(dir.path(), options_for(threads));
+  const std::time_t after = std::time(nullptr);
+  Expectations e;
+  e.threads = threads;
+  expect_complete_run(result, dir.path(), e, true, before, after);
+  expect_left_files(dir.path(), threads);
+}
+
 TEST(FullRun, TwoThreadsReplaceStaleScratchFiles) {
   TempDir dir;
   // Leftovers of another program, longer than the scratch files: none of
@@ -90,24 +102,12 @@ TEST(FullRun, TwoThreadsReplaceStaleScratchFiles) {
   for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux", "data-x86-64-Linux-1.tmp",
                            "data-x86-64-Linux-0"})
     write_junk(dir.path() / name, 9000000);
-  const std::time_t before = std::time(nullptr);
-  const RunResult result = run(dir.path(), options_for(2));
-  const std::time_t after = std::time(nullptr);
-  Expectations e;
-  e.threads = 2;
-  expect_complete_run(result, dir.path(), e, true, before, after);
-  expect_left_files(dir.path(), 2);
+  expect_real_run(dir, 2);
 }
 
 TEST(FullRun, ThreeThreadsOnTwoCores) {
   TempDir dir;
-  const std::time_t before = std::time(nullptr);
-  const RunResult result = run(dir.path(), options_for(3));
-  const std::time_t after = std::time(nullptr);
-  Expectations e;
-  e.threads = 3;
-  expect_complete_run(result, dir.path(), e, true, before, after);
-  expect_left_files(dir.path(), 3);
+  expect_real_run(dir, 3);
 }
 
 TEST(FullDirectory, RunCompletesWithEveryLine) {

@@ -123,6 +123,18 @@ void count_write(int fd, Counter c) {
   if (fd >= 0 && fd < max_fds) count(fd_names[fd].load(std::memory_order_relaxed), c);
 }
 
+// The result of a refused call: -1 with EACCES.
+int refuse() {
+  errno = EACCES;
+  return -1;
+}
+
+int watched_removal(path_fn real, const char* path) {
+  if (failing(path)) return refuse();
+  count(name_id(path), removal);
+  return real(path);
+}
+
 mode_t mode_argument(int flags, va_list args) {
   return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
@@ -147,11 +159,7 @@ int open(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  if (failing(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  return watched_open(path, real(path, flags, mode), flags);
+  return failing(path) ? refuse() : watched_open(path, real(path, flags, mode), flags);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -160,11 +168,7 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  if (failing(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  return watched_open(path, real(path, flags, mode), flags);
+  return failing(path) ? refuse() : watched_open(path, real(path, flags, mode), flags);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
@@ -173,31 +177,17 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  if (failing(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  return watched_open(path, real(dir, path, flags, mode), flags);
+  return failing(path) ? refuse() : watched_open(path, real(dir, path, flags, mode), flags);
 }
 
 int remove(const char* path) {
   static const path_fn real = next<path_fn>("remove");
-  if (failing(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  count(name_id(path), removal);
-  return real(path);
+  return watched_removal(real, path);
 }
 
 int unlink(const char* path) {
   static const path_fn real = next<path_fn>("unlink");
-  if (failing(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  count(name_id(path), removal);
-  return real(path);
+  return watched_removal(real, path);
 }
 
 ssize_t write(int fd, const void* data, size_t length) {
