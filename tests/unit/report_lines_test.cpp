@@ -129,26 +129,26 @@ TEST(MultiReport, ThreadTransferSaysAccessOnTheConsoleAndAccessesInTheFile) {
             "Conventionally, it was: 2 MB/sec.\n");
 }
 
-TEST(MultiReport, TransferTotalsDifferInLeadingBlankLines) {
+TEST(MultiReport, TransferTotals) {
   const std::string write_part =
       "Overall, It was: 3.14573 Millions Accesses/sec.to Write\n"
       "Conventionally, total writing speed was: 3 MB/sec.\n";
-  const std::string rest =
-      "Multi-Thread Improvements: 1.5 times.\n"
+  // Byte-wise totals follow two empty lines on each sink, bulk totals one.
+  for (int blanks : {2, 1}) {
+    Sinks s;
+    print_write_total(s.console, s.file, blanks, 3145728, 2097152);
+    const std::string expected = std::string(blanks, '\n') + write_part;
+    EXPECT_EQ(s.console.str(), expected + "Multi-Thread Improvements: 1.5 times.\n");
+    EXPECT_EQ(s.file.str(), expected + "Multi-Thread Improvements: 1.5 times.\n");
+  }
+  Sinks s;
+  print_read_total(s.console, s.file, 1048576, 4194304);
+  const char* expected =
       "Overall, It was: 1.04858 Millions Accesses/sec.to Read\n"
       "Conventionally, total reading speed was: 1 MB/sec.\n"
       "Multi-Thread Improvements: 0.25 times.\n\n";
-  const struct {
-    void (*print)(std::ostream&, std::ostream&, double, double, double, double);
-    std::string expected;
-  } cases[] = {{print_bytewise_totals, "\n\n" + write_part + rest},
-               {print_bulk_totals, "\n" + write_part + rest}};
-  for (const auto& c : cases) {
-    Sinks s;
-    c.print(s.console, s.file, 3145728, 2097152, 1048576, 4194304);
-    EXPECT_EQ(s.console.str(), c.expected);
-    EXPECT_EQ(s.file.str(), c.expected);
-  }
+  EXPECT_EQ(s.console.str(), expected);
+  EXPECT_EQ(s.file.str(), expected);
 }
 
 }  // namespace

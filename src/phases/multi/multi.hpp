@@ -33,7 +33,9 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
 // direction of one thread; spent_suffix ends the seconds line.
 void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32_t n, double spent,
                            double rate, const char* spent_suffix);
-void print_bytewise_totals(std::ostream& console, std::ostream& file, double write_total,
-                           double write_single, double read_total, double read_single);
-void print_bulk_totals(std::ostream& console, std::ostream& file, double write_total,
-                       double write_single, double read_total, double read_single);
+// Overall write rate and improvement on both sinks, each sink's copy after
+// leading_blanks empty lines (2 for the byte-wise totals, 1 for the bulk).
+void print_write_total(std::ostream& console, std::ostream& file, int leading_blanks, double total,
+                       double single_rate);
+// Overall read rate and improvement, then an empty line on each sink.
+void print_read_total(std::ostream& console, std::ostream& file, double total, double single_rate);

@@ -5,6 +5,22 @@
 #include "report/rates.hpp"
 #include "state/state.hpp"
 
+namespace {
+// The overall rate of one direction and its conventional speed.
+void print_overall(std::ostream& sink, double total, const char* direction,
+                   const char* speed_name) {
+  sink << "Overall, It was: " << millions(total) << " Millions Accesses/sec.to " << direction
+       << std::endl;
+  sink << "Conventionally, total " << speed_name << " speed was: " << megabytes(total) << " MB/sec."
+       << std::endl;
+}
+
+void print_improvement(std::ostream& console, std::ostream& file, double ratio) {
+  console << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
+  file << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
+}
+}  // namespace
+
 void add_thread_slots(double& total, const double* slots) {
   for (int i = 0; i < omp_get_max_threads() && i < slot_count; i++) total += slots[i];
 }
@@ -36,8 +52,7 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
     *sink << std::endl;
     *sink << "Overall, The system could process: " << total << " Files/sec." << std::endl;
   }
-  console << "Multi-Thread Improvements: " << total / single_rate << " times." << std::endl;
-  file << "Multi-Thread Improvements: " << total / single_rate << " times." << std::endl;
+  print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
 }
@@ -57,40 +72,19 @@ void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32
   file << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
 }
 
-namespace {
-// Overall rate and conventional speed of one direction on each sink, each
-// copy after leading_blanks empty lines, then the improvement on each sink.
-void print_direction_total(std::ostream& console, std::ostream& file, int leading_blanks,
-                           double total, double single_rate, const char* direction,
-                           const char* speed_name) {
+void print_write_total(std::ostream& console, std::ostream& file, int leading_blanks, double total,
+                       double single_rate) {
   for (std::ostream* sink : {&console, &file}) {
     for (int i = 0; i < leading_blanks; i++) *sink << std::endl;
-    *sink << "Overall, It was: " << millions(total) << " Millions Accesses/sec.to " << direction
-          << std::endl;
-    *sink << "Conventionally, total " << speed_name << " speed was: " << megabytes(total)
-          << " MB/sec." << std::endl;
+    print_overall(*sink, total, "Write", "writing");
   }
-  console << "Multi-Thread Improvements: " << total / single_rate << " times." << std::endl;
-  file << "Multi-Thread Improvements: " << total / single_rate << " times." << std::endl;
+  print_improvement(console, file, total / single_rate);
 }
 
-void print_transfer_totals(std::ostream& console, std::ostream& file, int leading_blanks,
-                           double write_total, double write_single, double read_total,
-                           double read_single) {
-  print_direction_total(console, file, leading_blanks, write_total, write_single, "Write",
-                        "writing");
-  print_direction_total(console, file, 0, read_total, read_single, "Read", "reading");
+void print_read_total(std::ostream& console, std::ostream& file, double total, double single_rate) {
+  print_overall(console, total, "Read", "reading");
+  print_overall(file, total, "Read", "reading");
+  print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
-}
-}  // namespace
-
-void print_bytewise_totals(std::ostream& console, std::ostream& file, double write_total,
-                           double write_single, double read_total, double read_single) {
-  print_transfer_totals(console, file, 2, write_total, write_single, read_total, read_single);
-}
-
-void print_bulk_totals(std::ostream& console, std::ostream& file, double write_total,
-                       double write_single, double read_total, double read_single) {
-  print_transfer_totals(console, file, 1, write_total, write_single, read_total, read_single);
 }

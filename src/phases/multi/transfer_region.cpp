@@ -107,9 +107,9 @@ void run_transfer_region(std::ostream& fout) {
 #pragma omp barrier
     if (n == 0) {
       add_thread_slots(results_overall_0, results_0);
+      print_write_total(std::cout, fout, 2, results_overall_0, result_single0);
       add_thread_slots(results_overall1, results1);
-      print_bytewise_totals(std::cout, fout, results_overall_0, result_single0, results_overall1,
-                            result_single2);
+      print_read_total(std::cout, fout, results_overall1, result_single2);
     }
 #pragma omp barrier
 
@@ -132,7 +132,7 @@ void run_transfer_region(std::ostream& fout) {
 
 void report_bulk_totals(std::ostream& fout) {
   add_thread_slots(results_overall2, results2);
+  print_write_total(std::cout, fout, 1, results_overall2, result_single1);
   add_thread_slots(results_overall0, results0);
-  print_bulk_totals(std::cout, fout, results_overall2, result_single1, results_overall0,
-                    result_single);
+  print_read_total(std::cout, fout, results_overall0, result_single);
 }

@@ -16,9 +16,7 @@ void read_phase() {
   fin_data.seekg(0);
   // A failed open or size query reports -1: nothing is allocated or read
   // then, and the copy below writes nothing.
-  if (size0 < 0) {
-    size0 = 0;
-  } else {
+  if (size0 >= 0) {
     buffer = new char[size0];
     fin_data.read(buffer, size0);
   }
