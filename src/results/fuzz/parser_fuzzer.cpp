@@ -1,0 +1,40 @@
+// libFuzzer entry point. The input's first line stands for a file name, the
+// rest for a results file's text: any bytes must parse, and the figures must
+// go through every writer, without a crash, a hang, an exception or
+// unbounded diagnostics.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "results/comparison.hpp"
+#include "results/csv_writer.hpp"
+#include "results/json_writer.hpp"
+#include "results/load.hpp"
+#include "results/svg_chart.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::size_t end = input.find('\n');
+  std::string name(input.substr(0, end));
+  std::string_view text = end == std::string_view::npos ? "" : input.substr(end + 1);
+
+  results::LoadedFile file = results::load_results_text(name, text);
+  // The parser's own problems are capped; the loader may add one of its own.
+  if (file.diagnostics.size() > results::max_diagnostics + 1) std::abort();
+  for (const results::Diagnostic& d : file.diagnostics) {
+    for (char c : d.reason) {
+      if (static_cast<unsigned char>(c) < 0x20) std::abort();  // one line per problem
+    }
+  }
+  if (!file.usable()) return 0;
+  std::vector<results::Run> runs{file.run, file.run};
+  std::ostringstream sink;
+  results::write_comparison(sink, runs);
+  results::write_csv(sink, runs);
+  results::write_json(sink, runs);
+  results::write_svg(sink, runs);
+  return 0;
+}

@@ -1,0 +1,136 @@
+// The built tool as a user runs it: exit statuses, problem messages, real
+// results-file names (with their newline) from arguments and from -0 input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support.hpp"
+
+namespace {
+
+using results_test::fixture_path;
+using results_test::run_tool;
+
+struct CliCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string out;  // expected somewhere in standard output
+  std::string err;  // expected somewhere in standard error
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.what; }
+
+class Cli : public testing::TestWithParam<CliCase> {};
+
+TEST_P(Cli, ExitsAndReportsAsDocumented) {
+  const CliCase& c = GetParam();
+  results_test::ToolResult result = run_tool(c.args);
+  EXPECT_EQ(result.status, c.status) << result.err;
+  EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, Cli,
+    testing::Values(
+        CliCase{"help", {"--help"}, 0, "Usage: ulvane-yelb-results", ""},
+        CliCase{"version", {"--version"}, 0, "ulvane-yelb-results 0.", ""},
+        CliCase{"no_files", {}, 2, "", "no results files given"},
+        CliCase{"null_separated_but_no_names", {"-0"}, 1, "", "no file names on standard input"},
+        CliCase{"unknown_option", {"--bogus", fixture_path("run-1-thread.txt")}, 2, "", "--bogus"},
+        CliCase{"csv_and_json",
+                {"--csv", "--json", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "excludes"},
+        CliCase{"nothing_usable",
+                {fixture_path("empty.txt"), fixture_path("not-results.txt"),
+                 fixture_path("no-such-file.txt"), RESULTS_FIXTURES},
+                1,
+                "",
+                "empty.txt: empty file\n"},
+        CliCase{"not_results_lines",
+                {fixture_path("not-results.txt")},
+                1,
+                "",
+                "not-results.txt:1: unrecognised line \"Filesystem"},
+        CliCase{"missing_file",
+                {fixture_path("no-such-file.txt")},
+                1,
+                "",
+                "no-such-file.txt: cannot open: No such file or directory"},
+        CliCase{"directory", {RESULTS_FIXTURES}, 1, "", "fixtures: is a directory"},
+        CliCase{"partly_usable",
+                {fixture_path("truncated.txt"), fixture_path("empty.txt")},
+                0,
+                "[1] truncated.txt, 2 threads",
+                "truncated.txt:70: unrecognised line"},
+        CliCase{"unwritable_output",
+                {"--csv", "-o", "/nonexistent-dir/out.csv", fixture_path("run-1-thread.txt")},
+                1,
+                "",
+                "cannot write /nonexistent-dir/out.csv"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Real names: "results_ulvane_yelb_mac @ UTC time ... 2026" newline ".txt".
+class RealNames : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[][2] = {
+        {"run-1-thread.txt", "results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026\n.txt"},
+        {"run-2-threads.txt", "results_ulvane_yelb_mac @ UTC time Mon Dec  7 06:06:35 2026\n.txt"}};
+    for (auto& [fixture, name] : names) {
+      std::filesystem::path path = dir_.path() / name;
+      std::filesystem::copy_file(fixture_path(fixture), path);
+      paths_.push_back(path.string());
+    }
+  }
+  results_test::TempDir dir_;
+  std::vector<std::string> paths_;
+};
+
+TEST_F(RealNames, ComeFromArgumentsAndFromNulSeparatedInput) {
+  std::string list = paths_[0] + '\0' + paths_[1];  // no final NUL, as some tools write
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {{{"--csv", paths_[0], paths_[1]}, ""},
+               {{"--csv", "-0"}, list},
+               {{"--csv", "-0", paths_[0]}, std::string("\0", 1) + paths_[1] + '\0'}};
+  for (const Case& c : cases) {
+    results_test::ToolResult result = run_tool(c.args, c.input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    auto records = results_test::parse_csv(result.out);
+    ASSERT_EQ(records.size(), 1u + 36u + 48u);
+    EXPECT_EQ(records[1][0], paths_[0]);
+    EXPECT_EQ(records[1][1], "2026-12-14T05:43:19");
+    EXPECT_EQ(records[1][2], "UTC");
+    EXPECT_EQ(records.back()[0], paths_[1]);
+    EXPECT_EQ(records.back()[1], "2026-12-07T06:06:35");
+  }
+}
+
+TEST_F(RealNames, WritesToFilesOnRequest) {
+  std::string json = (dir_.path() / "figures.json").string();
+  std::string svg = (dir_.path() / "chart.svg").string();
+  results_test::ToolResult result = run_tool({"--json", "-o", json, "--svg", svg, paths_[0]});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(results_test::read_file(json).rfind("[\n  {\n    \"file\": ", 0), 0u);
+  EXPECT_NE(results_test::read_file(svg).find("</svg>"), std::string::npos);
+}
+
+TEST_F(RealNames, ProblemsNameTheFileOnOneLine) {
+  std::filesystem::path broken =
+      dir_.path() / "results_ulvane_yelb_mac @ UTC time Mon Dec 14 07:00:00 2026\n.txt";
+  std::filesystem::copy_file(fixture_path("truncated.txt"), broken);
+  results_test::ToolResult result = run_tool({broken.string()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("07:00:00 2026\\n.txt:70: unrecognised line"), std::string::npos)
+      << result.err;
+}
+
+}  // namespace
