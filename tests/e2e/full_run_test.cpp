@@ -48,11 +48,9 @@ TEST(FullRun, OneThreadMakesEveryCallPerByteAndPerFile) {
   RunOptions options = options_for(1);
   options.preload = ULVANE_YELB_SHIM;
   options.env["ULVANE_SHIM_REPORT"] = (counts_dir.path() / "calls").string();
-  const std::time_t before = std::time(nullptr);
   const RunResult result = run(dir.path(), options);
-  const std::time_t after = std::time(nullptr);
   Expectations e;
-  expect_complete_run(result, dir.path(), e, true, before, after);
+  expect_complete_run(result, dir.path(), e, true);
   expect_left_files(dir.path(), 1);
 
   const auto counts = read_call_counts(counts_dir.path() / "calls");
@@ -86,12 +84,10 @@ TEST(FullRun, OneThreadMakesEveryCallPerByteAndPerFile) {
 // A whole run with this many threads in dir, checked line by line, and the
 // scratch files it leaves.
 void expect_real_run(const TempDir& dir, int threads) {
-  const std::time_t before = std::time(nullptr);
   const RunResult result = run(dir.path(), options_for(threads));
-  const std::time_t after = std::time(nullptr);
   Expectations e;
   e.threads = threads;
-  expect_complete_run(result, dir.path(), e, true, before, after);
+  expect_complete_run(result, dir.path(), e, true);
   expect_left_files(dir.path(), threads);
 }
 
@@ -117,12 +113,10 @@ TEST(FullDirectory, RunCompletesWithEveryLine) {
   // Room for the results file and one megabyte of scratch data: the
   // single-thread byte-wise write fills it, and every later write fails.
   options.tmpfs_options = "size=1m";
-  const std::time_t before = std::time(nullptr);
   const RunResult result = run(dir.path(), options);
-  const std::time_t after = std::time(nullptr);
   Expectations e;
   e.threads = 2;
-  expect_complete_run(result, dir.path(), e, true, before, after);
+  expect_complete_run(result, dir.path(), e, true);
   const auto scratch = fs::file_size(result.dir / "data-x86-64-Linux.tmp");
   EXPECT_GT(scratch, 0u);
   EXPECT_LT(scratch, 8388608u);

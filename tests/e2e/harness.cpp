@@ -7,25 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace e2e {
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "ulvane-yelb-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-  fs::remove_all(path_.string() + "-saved", ignored);  // left by tmpfs runs
-}
 
 fs::path binary() { return ULVANE_YELB_BINARY; }
 
@@ -81,17 +67,16 @@ std::vector<std::string> command(const fs::path& dir, const RunOptions& options,
 RunResult run(const fs::path& dir, const RunOptions& options) {
   RunResult result;
   result.dir = dir;
-  TempDir capture;
+  TempDir capture("ulvane-yelb-e2e-output");
   const fs::path out_path = capture.path() / "stdout";
   const fs::path err_path = capture.path() / "stderr";
-  fs::path saved;
   if (options.tmpfs_options) {
-    saved = dir.string() + "-saved";
-    fs::create_directories(saved);
-    result.dir = saved;
+    result.saved = std::make_shared<TempDir>("ulvane-yelb-e2e-saved");
+    result.dir = result.saved->path();
   }
 
-  const std::vector<std::string> args = command(dir, options, saved);
+  const std::vector<std::string> args =
+      command(dir, options, result.saved ? result.saved->path() : fs::path());
   const std::vector<std::string> env = environment(options);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -100,6 +85,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
+  result.started = std::time(nullptr);
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -118,6 +104,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
+  result.finished = std::time(nullptr);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = read_file(out_path);
   result.err = read_file(err_path);
@@ -155,13 +142,6 @@ std::vector<std::string> file_names(const fs::path& dir) {
     if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::optional<fs::path> results_file(const fs::path& dir) {

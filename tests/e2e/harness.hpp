@@ -3,16 +3,21 @@
 // files in its working directory.
 #pragma once
 
-#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../common/files.hpp"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::TempDir;
 
 // How the binary is started.
 struct RunOptions {
@@ -21,28 +26,19 @@ struct RunOptions {
   bool remove_cwd_first = false;           // remove the working directory before exec
   // Mount a tmpfs over the working directory in a private mount namespace:
   // "ro" gives an unwritable directory, "size=N" a tiny full one. Its
-  // contents are copied into `saved` after the run, before the mount ends.
+  // contents are copied into RunResult::saved after the run, before the
+  // mount ends.
   std::optional<std::string> tmpfs_options;
 };
 
 struct RunResult {
-  int exit_status = -1;  // exit code, or -1 when the program did not exit normally
-  std::string out;       // standard output
-  std::string err;       // standard error
-  fs::path dir;          // working directory (or the copy of a tmpfs)
-};
-
-// A fresh empty directory that is removed with the object.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  int exit_status = -1;            // exit code, or -1 when the program did not exit normally
+  std::string out;                 // standard output
+  std::string err;                 // standard error
+  fs::path dir;                    // working directory, or `saved` for a tmpfs run
+  std::shared_ptr<TempDir> saved;  // what a tmpfs run left, copied out of the mount
+  std::time_t started = 0;         // clock just before the start and just after the end,
+  std::time_t finished = 0;        // to bound the time the results file is named from
 };
 
 // Path of the benchmark binary under test.
@@ -60,9 +56,6 @@ std::vector<std::string> split_lines(const std::string& text);
 
 // Names of the regular files in dir, sorted.
 std::vector<std::string> file_names(const fs::path& dir);
-
-// Whole content of a file.
-std::string read_file(const fs::path& file);
 
 // The one results file in dir, if exactly one exists.
 std::optional<fs::path> results_file(const fs::path& dir);

@@ -47,7 +47,7 @@ RunOptions options_for(int threads) {
 }
 
 void expect_complete_run(const RunResult& result, const fs::path& run_dir, const Expectations& e,
-                         bool results_file_expected, std::time_t before, std::time_t after) {
+                         bool results_file_expected) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.err, "");
 
@@ -55,7 +55,7 @@ void expect_complete_run(const RunResult& result, const fs::path& run_dir, const
   const std::string dir_prefix = run_dir.empty() ? "" : run_dir.string() + "/";
   ASSERT_EQ(printed.rfind(dir_prefix, 0), 0u) << printed;
   const std::string name = printed.substr(dir_prefix.size());
-  EXPECT_TRUE(name_from_run_time(name, before, after)) << name;
+  EXPECT_TRUE(name_from_run_time(name, result.started, result.finished)) << name;
 
   Transcript console("console", split_lines(result.out));
   try {

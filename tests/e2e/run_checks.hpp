@@ -19,11 +19,11 @@ RunOptions options_for(int threads);
 
 // Exit status 0, nothing on standard error, the whole console transcript;
 // and, when the run could write it, the whole results file under a name
-// made from a time between before and after. run_dir is the directory the
-// program ran in (for the printed path), empty when it could not be
-// determined; result.dir holds what it left.
+// made from a time during the run. run_dir is the directory the program ran
+// in (for the printed path), empty when it could not be determined;
+// result.dir holds what it left.
 void expect_complete_run(const RunResult& result, const fs::path& run_dir, const Expectations& e,
-                         bool results_file_expected, std::time_t before, std::time_t after);
+                         bool results_file_expected);
 
 // The file holds 8388608 bytes of 0x0B.
 void expect_filled_scratch_file(const fs::path& file);

@@ -27,26 +27,22 @@ TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.maximum);
     TempDir dir;
-    const std::time_t before = std::time(nullptr);
     const RunResult result = run(dir.path(), failing_scratch_files(c.maximum));
-    const std::time_t after = std::time(nullptr);
     Expectations e;
     e.threads = 128;
     e.limit_line = c.limit_line;
     e.read_open_fails = true;
-    expect_complete_run(result, dir.path(), e, true, before, after);
+    expect_complete_run(result, dir.path(), e, true);
     EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
   }
 }
 
 TEST(ThreadLimit, OneThreadStillRunsEveryRegion) {
   TempDir dir;
-  const std::time_t before = std::time(nullptr);
   const RunResult result = run(dir.path(), failing_scratch_files(1));
-  const std::time_t after = std::time(nullptr);
   Expectations e;
   e.read_open_fails = true;
-  expect_complete_run(result, dir.path(), e, true, before, after);
+  expect_complete_run(result, dir.path(), e, true);
 }
 
 // Makes dir unwritable for the run: a read-only tmpfs over it when mounts
@@ -72,13 +68,11 @@ TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
       if (!make_unwritable(dir, options))
         GTEST_SKIP() << "cannot make a directory unwritable here: no tmpfs mount in a private "
                         "mount namespace, and root ignores permissions";
-      const std::time_t before = std::time(nullptr);
       const RunResult result = run(dir.path(), options);
-      const std::time_t after = std::time(nullptr);
       Expectations e;
       e.threads = threads;
       e.read_open_fails = true;
-      expect_complete_run(result, dir.path(), e, false, before, after);
+      expect_complete_run(result, dir.path(), e, false);
       EXPECT_TRUE(file_names(result.dir).empty());
       chmod(dir.path().c_str(), 0755);
     }
@@ -89,12 +83,10 @@ TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {
   TempDir dir;
   RunOptions options = options_for(1);
   options.remove_cwd_first = true;
-  const std::time_t before = std::time(nullptr);
   const RunResult result = run(dir.path(), options);
-  const std::time_t after = std::time(nullptr);
   Expectations e;
   e.read_open_fails = true;
-  expect_complete_run(result, fs::path(), e, false, before, after);
+  expect_complete_run(result, fs::path(), e, false);
   EXPECT_FALSE(fs::exists(dir.path()));
 }
 

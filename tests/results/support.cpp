@@ -21,31 +21,12 @@ std::string fixture_path(const std::string& name) {
   return std::string(RESULTS_FIXTURES) + "/" + name;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 results::LoadedFile load_fixture(const std::string& name, const std::string& as) {
   return results::load_results_text(as.empty() ? name : as, read_file(fixture_path(name)));
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "results-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& input) {
-  TempDir dir;
+  TempDir dir("results-test");
   std::string in = (dir.path() / "in").string();
   std::string out = (dir.path() / "out").string();
   std::string err = (dir.path() / "err").string();

@@ -6,29 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "../common/files.hpp"
 #include "results/figure.hpp"
 #include "results/load.hpp"
 
 namespace results_test {
 
+using test_support::read_file;
+using test_support::TempDir;
+
 std::string fixture_path(const std::string& name);
-std::string read_file(const std::string& path);
 
 // A fixture parsed as if it had the given name (its own when empty).
 results::LoadedFile load_fixture(const std::string& name, const std::string& as = "");
-
-// A fresh directory, removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct ToolResult {
   int status = -1;  // exit status, -1 if the tool did not exit normally
