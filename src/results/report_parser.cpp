@@ -76,7 +76,7 @@ class Parser {
   Section section_ = Section::none;
   std::optional<FigureKey> pending_rate_;  // the rate the next MB line restates
   std::optional<Test> overall_test_;       // whose improvement ratio comes next
-  std::map<FigureKey, int> seen_;          // figure -> its line
+  std::map<FigureKey, std::size_t> seen_;  // figure -> its index in out_.figures
 };
 
 void Parser::line(int number, std::string_view text) {
@@ -265,22 +265,20 @@ void Parser::megabytes(std::optional<FigureKey> rate_key, std::string_view word)
   std::optional<double> mb = number(word);
   if (!mb) return;
   double bytes = *mb * bytes_per_megabyte;
-  if (!seen_.contains(*rate_key)) {
+  const auto seen = seen_.find(*rate_key);
+  if (seen == seen_.end()) {
     record(*rate_key, bytes);
     return;
   }
-  for (const Figure& figure : out_.figures) {
-    if (figure.key != *rate_key) continue;
-    double rate = figure.value;
-    bool both_finite = std::isfinite(rate) && std::isfinite(bytes);
-    bool agree = both_finite ? std::fabs(bytes - rate) <= megabyte_tolerance * std::fabs(rate)
-                             : (rate == bytes || (std::isnan(rate) && std::isnan(bytes)));
-    if (!agree) {
-      note(concat({"MB/sec figure ", excerpt(word, 30),
-                   " disagrees with the accesses figure of line ", std::to_string(figure.line),
-                   " (", format_significant(rate / bytes_per_megabyte, 6), " MB/sec)"}));
-    }
-    return;
+  const Figure& figure = out_.figures[seen->second];
+  double rate = figure.value;
+  bool both_finite = std::isfinite(rate) && std::isfinite(bytes);
+  bool agree = both_finite ? std::fabs(bytes - rate) <= megabyte_tolerance * std::fabs(rate)
+                           : (rate == bytes || (std::isnan(rate) && std::isnan(bytes)));
+  if (!agree) {
+    note(concat({"MB/sec figure ", excerpt(word, 30),
+                 " disagrees with the accesses figure of line ", std::to_string(figure.line), " (",
+                 format_significant(rate / bytes_per_megabyte, 6), " MB/sec)"}));
   }
 }
 
@@ -325,9 +323,9 @@ std::optional<double> Parser::number(std::string_view word, int power) {
 }
 
 void Parser::record(FigureKey key, double value) {
-  auto [it, added] = seen_.emplace(key, line_);
+  auto [it, added] = seen_.emplace(key, out_.figures.size());
   if (!added) {
-    note(concat({"repeats the figure of line ", std::to_string(it->second)}));
+    note(concat({"repeats the figure of line ", std::to_string(out_.figures[it->second].line)}));
     return;
   }
   if (key.scope == Scope::thread && out_.threads && key.thread >= *out_.threads) {
