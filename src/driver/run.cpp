@@ -3,37 +3,72 @@
 // thread; each region returns only when every thread has left it.
 #include "driver/run.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
+#include "driver/safety.hpp"
 #include "driver/startup.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
+#include "report/problems.hpp"
 #include "report/results_file.hpp"
 #include "state/state.hpp"
 
+namespace {
+// Refuses a directory that another run holds or where a name the run
+// creates is taken by something it must not write to.
+bool directory_is_usable() {
+  if (!lock_working_directory()) {
+    print_directory_busy(std::cerr, newbuffer);
+    return false;
+  }
+  if (const auto in_the_way = find_name_in_the_way(resultfile, threads)) {
+    print_name_in_the_way(std::cerr, in_the_way->name.c_str(), in_the_way->what);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 int run_benchmark() {
+  open_standard_descriptors();
   configure_threads();
   name_results_file();
+  if (!directory_is_usable()) return exit_refused;
+
+  errno = 0;
   std::ofstream fout(resultfile);
+  note_results_file_state(fout);
   print_banner(std::cout, fout, threads, threads_f);
 
   run_file_handling_tests(fout);
   run_bytewise_test(fout);
   run_bulk_test(fout);
+  note_results_file_state(fout);
 
   run_stream_files_region(fout);
   report_stream_files_totals(fout);
+  note_results_file_state(fout);
   run_descriptor_files_region(fout);
   report_descriptor_files_totals(fout);
+  note_results_file_state(fout);
   run_transfer_region(fout);
   report_bulk_totals(fout);
 
   fout.close();
+  note_results_file_state(fout);
   format_results_path(filepath, sizeof filepath, newbuffer, resultfile);
-  print_exit_lines(std::cout, filepath);
+  int status = 0;
+  if (print_unmeasured_tests(std::cerr, threads)) status |= exit_unmeasured;
+  const bool saved = results_file_error == 0;
+  if (!saved) {
+    print_results_not_saved(std::cerr, newbuffer, resultfile, results_file_error);
+    status |= exit_not_saved;
+  }
+  print_exit_lines(std::cout, newbuffer, resultfile, saved);
   std::fflush(stdin);
   std::cin.get();
-  return 0;
+  return status;
 }

@@ -3,7 +3,10 @@
 
 #include <omp.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "report/results_file.hpp"
 #include "state/state.hpp"
@@ -19,10 +22,37 @@ constexpr const char* limit_line =
 
 std::int32_t cap_threads(std::int32_t m) { return m < 129 ? m : 128; }
 
+std::int64_t requested_threads(std::int32_t runtime_maximum, const char* num_threads) {
+  constexpr std::int64_t beyond_any_cap = std::numeric_limits<std::int64_t>::max();
+  // The first count of the list, in decimal, saturating rather than wrapping.
+  std::int64_t asked = -1;
+  if (num_threads != nullptr) {
+    const char* p = num_threads;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p >= '0' && *p <= '9') {
+      asked = 0;
+      for (; *p >= '0' && *p <= '9'; p++)
+        asked = asked > (beyond_any_cap - 9) / 10 ? beyond_any_cap : asked * 10 + (*p - '0');
+      while (*p == ' ' || *p == '\t') p++;
+      if (*p != '\0' && *p != ',') asked = -1;  // not a count the runtime takes either
+    }
+  }
+  if (asked > std::numeric_limits<std::int32_t>::max()) return asked;
+  if (runtime_maximum <= 0) return asked > 0 ? asked : beyond_any_cap;
+  return runtime_maximum;
+}
+
+std::int32_t team_size(std::int64_t requested, std::int64_t thread_limit) {
+  std::int32_t size = requested > 128 || requested < 1 ? 128 : static_cast<std::int32_t>(requested);
+  if (thread_limit >= 1 && thread_limit < size) size = static_cast<std::int32_t>(thread_limit);
+  return size;
+}
+
 void configure_threads() {
-  const std::int32_t m = omp_get_max_threads();
-  threads_f = m;
-  threads = cap_threads(m);
+  threads_f = requested_threads(omp_get_max_threads(), std::getenv("OMP_NUM_THREADS"));
+  threads = team_size(threads_f, omp_get_thread_limit());
+  // Every region must run with the whole team the report names.
+  omp_set_dynamic(0);
   omp_set_num_threads(threads);
 }
 
@@ -59,9 +89,13 @@ void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread
   }
 }
 
-void print_exit_lines(std::ostream& console, const char* results_path) {
-  console << "Results have been saved in a file and you can find it at: " << results_path
-          << std::endl;
+void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved) {
+  if (saved) {
+    // The whole path, however long: dir and name as they are.
+    console << "Results have been saved in a file and you can find it at: ";
+    if (dir != nullptr) console << dir << "/";
+    console << name << std::endl;
+  }
   console << std::endl;
   console << std::endl;
   console << "Press Enter to Exit." << std::endl;

@@ -9,8 +9,20 @@
 // up to 128, else 128.
 std::int32_t cap_threads(std::int32_t m);
 
-// Reads the runtime's maximum thread count into threads_f, caps it into
-// threads and makes that the team size of every later parallel region.
+// The thread count asked for: the runtime's maximum, unless OMP_NUM_THREADS
+// (num_threads, may be null) names a count too large for the runtime's int,
+// which then reports it wrapped (-1 for 4294967295, 0 for 4294967296). An
+// overflowed request is a request above every cap.
+std::int64_t requested_threads(std::int32_t runtime_maximum, const char* num_threads);
+
+// The team that really runs every region: the request capped at 128 (an
+// overflowed request counts as above it), then at the runtime's thread
+// limit.
+std::int32_t team_size(std::int64_t requested, std::int64_t thread_limit);
+
+// Reads the requested thread count into threads_f, and the team size into
+// threads; makes that the fixed team size of every later parallel region
+// (dynamic adjustment off, so the runtime cannot shrink a team).
 void configure_threads();
 
 // Names the results file from the current local time and zone.
@@ -21,5 +33,6 @@ void name_results_file();
 void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread_count,
                   std::int64_t uncapped_count);
 
-// The console-only lines that end a run.
-void print_exit_lines(std::ostream& console, const char* results_path);
+// The console-only lines that end a run. The line naming the results file
+// (dir, which may be null, and name) is printed only when it was saved.
+void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved);

@@ -3,15 +3,21 @@
 
 #include <cstddef>
 #include <ctime>
+#include <iosfwd>
 
 // Formats "results_ulvane_yelb_mac @ <zone> time <asctime text>.txt" into
 // out. The asctime text keeps its trailing newline, so the name carries it
-// just before ".txt". A missing zone or time text formats as empty text.
+// just before ".txt". A missing zone or time text formats as empty text; a
+// '/' in the zone becomes '_', so the name never leaves the directory.
 // Never writes more than size bytes.
 void format_results_name(char* out, std::size_t size, const char* zone, const char* asctime_text);
 
 // Names the results file for the broken-down local time tm.
 void format_results_name(char* out, std::size_t size, const std::tm& local);
+
+// Records in results_file_error the errno of the first failure seen on the
+// results file; later calls keep it.
+void note_results_file_state(const std::ostream& fout);
 
 // Formats "<dir>/<name>" into out, cut to size bytes when the path is longer.
 // When the working directory is unknown (dir is null) the name alone is

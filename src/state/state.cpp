@@ -20,6 +20,11 @@ std::uint64_t position;
 std::int64_t size0;
 char* buffer;
 
+test_outcome single_outcomes[test_count];
+test_outcome thread_outcomes[test_count][slot_count];
+int directory_lock = -1;
+int results_file_error;
+
 double start_single_x, end_single_x, spent_single_x, result_single_x;
 double start_single_x1, end_single_x1, spent_single_x1, result_single_x1;
 double start_single0, end_single0, spent_single0, result_single0;

@@ -43,67 +43,57 @@ void write_junk(const fs::path& file, std::size_t size) {
   out << std::string(size, 'Z');
 }
 
-TEST(FullRun, OneThreadMakesEveryCallPerByteAndPerFile) {
+// One real run with more threads than the machine's two cores, in a
+// directory holding stale scratch files longer than the ones the run
+// writes: every line checked, the files it leaves, and every file call it
+// makes, counted per file by the preloaded shim.
+TEST(FullRun, ThreeThreadsMakeEveryCallAndReplaceStaleFiles) {
+  constexpr int threads = 3;
   TempDir dir, counts_dir;
-  RunOptions options = options_for(1);
+  // Leftovers of another program: none of their content may survive into
+  // the files the run leaves.
+  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux", "data-x86-64-Linux-1.tmp",
+                           "data-x86-64-Linux-0", "data-x86-64-Linux-2"})
+    write_junk(dir.path() / name, 9000000);
+  RunOptions options = options_for(threads);
   options.preload = ULVANE_YELB_SHIM;
   options.env["ULVANE_SHIM_REPORT"] = (counts_dir.path() / "calls").string();
   const RunResult result = run(dir.path(), options);
   Expectations e;
+  e.threads = threads;
   expect_complete_run(result, dir.path(), e, true);
-  expect_left_files(dir.path(), 1);
+  expect_left_files(dir.path(), threads);
 
   const auto counts = read_call_counts(counts_dir.path() / "calls");
-  ASSERT_EQ(counts.count(0) + counts.count(1) + counts.count(2) + counts.count(3), 4u);
-  // Scratch files: the single-thread one (id 0) and thread 0's (id 2).
+  ASSERT_GE(counts.size(), 2u + 2u * threads);
+  // No thread beyond the team touches a file of its own.
+  for (const auto& [id, c] : counts) {
+    if (id < 2 + 2 * threads) continue;
+    EXPECT_EQ(c.fopen_write + c.fopen_read + c.open_create + c.removal + c.write_1 + c.write_n, 0)
+        << id;
+  }
+  // Scratch files: the single-thread one (id 0) and thread n's (id 2 + 2n).
   // Stream test: 524288 output and input opens and removals; descriptor
   // test: 524288 creating opens and removals; byte-wise: one output open,
   // 12582912 one-byte writes, one input open; bulk read: one input open.
-  for (int id : {0, 2}) {
-    SCOPED_TRACE(id);
-    const CallCounts& c = counts.at(id);
+  for (int n = -1; n < threads; n++) {
+    SCOPED_TRACE(n < 0 ? std::string("single thread") : "thread " + std::to_string(n));
+    const CallCounts& c = counts.at(2 + 2 * n);
     EXPECT_EQ(c.fopen_write, 524288 + 1);
     EXPECT_EQ(c.fopen_read, 524288 + 1 + 1);
     EXPECT_EQ(c.open_create, 524288);
     EXPECT_EQ(c.removal, 2 * 524288);
     EXPECT_EQ(c.write_1, 12582912);
     EXPECT_EQ(c.write_n, 0);
+    // Copies (id 1 and 3 + 2n): one output open and the data in block
+    // writes, never per byte.
+    const CallCounts& copy = counts.at(3 + 2 * n);
+    EXPECT_EQ(copy.fopen_write, 1);
+    EXPECT_EQ(copy.fopen_read, 0);
+    EXPECT_EQ(copy.removal, 0);
+    EXPECT_EQ(copy.write_1, 0);
+    EXPECT_GE(copy.write_n, 1);
   }
-  // Copies: one output open and the data in block writes, never per byte.
-  for (int id : {1, 3}) {
-    SCOPED_TRACE(id);
-    const CallCounts& c = counts.at(id);
-    EXPECT_EQ(c.fopen_write, 1);
-    EXPECT_EQ(c.fopen_read, 0);
-    EXPECT_EQ(c.removal, 0);
-    EXPECT_EQ(c.write_1, 0);
-    EXPECT_GE(c.write_n, 1);
-  }
-}
-
-// A whole run with this many threads in dir, checked line by line, and the
-// scratch files it leaves.
-void expect_real_run(const TempDir& dir, int threads) {
-  const RunResult result = run(dir.path(), options_for(threads));
-  Expectations e;
-  e.threads = threads;
-  expect_complete_run(result, dir.path(), e, true);
-  expect_left_files(dir.path(), threads);
-}
-
-TEST(FullRun, TwoThreadsReplaceStaleScratchFiles) {
-  TempDir dir;
-  // Leftovers of another program, longer than the scratch files: none of
-  // their content may survive into the files the run leaves.
-  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux", "data-x86-64-Linux-1.tmp",
-                           "data-x86-64-Linux-0"})
-    write_junk(dir.path() / name, 9000000);
-  expect_real_run(dir, 2);
-}
-
-TEST(FullRun, ThreeThreadsOnTwoCores) {
-  TempDir dir;
-  expect_real_run(dir, 3);
 }
 
 TEST(FullDirectory, RunCompletesWithEveryLine) {
@@ -116,7 +106,12 @@ TEST(FullDirectory, RunCompletesWithEveryLine) {
   const RunResult result = run(dir.path(), options);
   Expectations e;
   e.threads = 2;
-  expect_complete_run(result, dir.path(), e, true);
+  expect_complete_run(result, dir.path(), e, true, status_unmeasured);
+  expect_errors(result, {"Low writing speed, single thread: the figures do not measure the disk: "
+                         "a write failed or came up short",
+                         "High reading speed, single thread: the figures do not measure the disk: "
+                         "the file to read was not 8388608 bytes long",
+                         "Low writing speed, threads 0-1"});
   const auto scratch = fs::file_size(result.dir / "data-x86-64-Linux.tmp");
   EXPECT_GT(scratch, 0u);
   EXPECT_LT(scratch, 8388608u);

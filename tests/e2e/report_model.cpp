@@ -245,9 +245,11 @@ void expect_multi_transfer(Transcript& t, Sink sink, const Expectations& e, cons
 void expect_exit_lines(Transcript& t, const std::string& results_path) {
   // The results-file name ends in a newline before ".txt", so the path
   // line shows as two lines.
-  const std::string text =
-      "Results have been saved in a file and you can find it at: " + results_path;
-  for (const auto& part : split_text(text)) t.line(part);
+  if (!results_path.empty()) {
+    const std::string text =
+        "Results have been saved in a file and you can find it at: " + results_path;
+    for (const auto& part : split_text(text)) t.line(part);
+  }
   t.blank();
   t.blank();
   t.line("Press Enter to Exit.");
@@ -259,7 +261,7 @@ void expect_console(Transcript& t, const Expectations& e, const std::string& res
   expect_multi_file_handling(t, Sink::console, e, true, b.stream_files);
   expect_multi_file_handling(t, Sink::console, e, false, b.descriptor_files);
   expect_multi_transfer(t, Sink::console, e, b);
-  expect_exit_lines(t, results_path);
+  expect_exit_lines(t, e.results_saved ? results_path : std::string());
   t.finished();
 }
 

@@ -16,6 +16,7 @@ struct Expectations {
   int threads = 1;               // the team size shown on "Thread(s): "
   bool limit_line = false;       // the maximum exceeded 128
   bool read_open_fails = false;  // byte-wise reads cannot open their files
+  bool results_saved = true;     // the console names the saved results file
 };
 
 // Single-thread rates, the baselines of the improvements.

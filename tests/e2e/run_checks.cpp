@@ -46,16 +46,23 @@ RunOptions options_for(int threads) {
   return options;
 }
 
-void expect_complete_run(const RunResult& result, const fs::path& run_dir, const Expectations& e,
-                         bool results_file_expected) {
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.err, "");
+void expect_complete_run(const RunResult& result, const fs::path& run_dir,
+                         const Expectations& expectations, bool results_file_expected, int status) {
+  EXPECT_EQ(result.exit_status, status) << result.err;
+  if (status == status_measured) {
+    EXPECT_EQ(result.err, "");
+  }
+  Expectations e = expectations;
+  e.results_saved = (status & status_not_saved) == 0;
 
-  const std::string printed = printed_results_path(result.out);
-  const std::string dir_prefix = run_dir.empty() ? "" : run_dir.string() + "/";
-  ASSERT_EQ(printed.rfind(dir_prefix, 0), 0u) << printed;
-  const std::string name = printed.substr(dir_prefix.size());
-  EXPECT_TRUE(name_from_run_time(name, result.started, result.finished)) << name;
+  std::string printed, name;
+  if (e.results_saved) {
+    printed = printed_results_path(result.out);
+    const std::string dir_prefix = run_dir.empty() ? "" : run_dir.string() + "/";
+    ASSERT_EQ(printed.rfind(dir_prefix, 0), 0u) << printed;
+    name = printed.substr(dir_prefix.size());
+    EXPECT_TRUE(name_from_run_time(name, result.started, result.finished)) << name;
+  }
 
   Transcript console("console", split_lines(result.out));
   try {
@@ -74,7 +81,11 @@ void expect_complete_run(const RunResult& result, const fs::path& run_dir, const
     return;
   }
   ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(file->filename().string(), name);
+  if (e.results_saved) {
+    EXPECT_EQ(file->filename().string(), name);
+  } else {
+    EXPECT_TRUE(name_from_run_time(file->filename().string(), result.started, result.finished));
+  }
   const std::string text = read_file(*file);
   Transcript report("results file", split_lines(text));
   try {
@@ -82,6 +93,17 @@ void expect_complete_run(const RunResult& result, const fs::path& run_dir, const
   } catch (const Mismatch& m) {
     ADD_FAILURE() << m.what() << "\n--- results file ---\n" << text;
   }
+}
+
+void expect_errors(const RunResult& result, const std::vector<std::string>& fragments) {
+  const auto lines = split_lines(result.err);
+  for (const auto& line : lines) EXPECT_EQ(line.rfind("ulvane-yelb: ", 0), 0u) << line;
+  for (const auto& fragment : fragments)
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(),
+        [&](const std::string& line) { return line.find(fragment) != std::string::npos; }))
+        << "standard error lacks: " << fragment << "\n--- standard error ---\n"
+        << result.err;
 }
 
 void expect_filled_scratch_file(const fs::path& file) {

@@ -19,20 +19,22 @@ RunOptions failing_scratch_files(int threads) {
   return options;
 }
 
+// 128 threads with the limit line. That exactly 128 gives no line is
+// decided by the same comparison, which the unit tests check at 128 and 129.
 TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
-  const struct {
-    int maximum;
-    bool limit_line;
-  } cases[] = {{128, false}, {129, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.maximum);
+  {
     TempDir dir;
-    const RunResult result = run(dir.path(), failing_scratch_files(c.maximum));
+    const RunResult result = run(dir.path(), failing_scratch_files(129));
     Expectations e;
     e.threads = 128;
-    e.limit_line = c.limit_line;
+    e.limit_line = true;
     e.read_open_fails = true;
-    expect_complete_run(result, dir.path(), e, true);
+    expect_complete_run(result, dir.path(), e, true, status_unmeasured);
+    expect_errors(result, {"Power of Handling Files -- Lower (streams), single thread",
+                           "Power of Handling Files -- Higher (descriptors), threads 0-127",
+                           "Low writing speed, threads 0-127: the figures do not measure the disk: "
+                           "its file could not be created or opened",
+                           "High writing speed, threads 0-127"});
     EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
   }
 }
@@ -42,7 +44,7 @@ TEST(ThreadLimit, OneThreadStillRunsEveryRegion) {
   const RunResult result = run(dir.path(), failing_scratch_files(1));
   Expectations e;
   e.read_open_fails = true;
-  expect_complete_run(result, dir.path(), e, true);
+  expect_complete_run(result, dir.path(), e, true, status_unmeasured);
 }
 
 // Makes dir unwritable for the run: a read-only tmpfs over it when mounts
@@ -72,7 +74,9 @@ TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
       Expectations e;
       e.threads = threads;
       e.read_open_fails = true;
-      expect_complete_run(result, dir.path(), e, false);
+      expect_complete_run(result, dir.path(), e, false, status_unmeasured | status_not_saved);
+      expect_errors(result, {"the results could not be saved in \"" + dir.path().string() + "/",
+                             "Low reading speed, single thread"});
       EXPECT_TRUE(file_names(result.dir).empty());
       chmod(dir.path().c_str(), 0755);
     }
@@ -86,7 +90,9 @@ TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {
   const RunResult result = run(dir.path(), options);
   Expectations e;
   e.read_open_fails = true;
-  expect_complete_run(result, fs::path(), e, false);
+  expect_complete_run(result, fs::path(), e, false, status_unmeasured | status_not_saved);
+  expect_errors(result, {"the results could not be saved in \"results_ulvane_yelb_mac @ JST time ",
+                         "\\n.txt\": No such file or directory"});
   EXPECT_FALSE(fs::exists(dir.path()));
 }
 

@@ -36,6 +36,9 @@ TEST(ResultsName, FromLocalTimeAndZone) {
        "results_ulvane_yelb_mac @ UTC time Thu Mar  5 07:08:09 2026\n.txt"},
       {broken_down(2026, 7, 1, 23, 59, 59, 3, "AEST"),
        "results_ulvane_yelb_mac @ AEST time Wed Jul  1 23:59:59 2026\n.txt"},
+      // A zone from a hostile environment never leads out of the directory.
+      {broken_down(2026, 7, 1, 23, 59, 59, 3, "x/../../y"),
+       "results_ulvane_yelb_mac @ x_.._.._y time Wed Jul  1 23:59:59 2026\n.txt"},
   };
   for (const auto& c : cases) {
     char name[1024];

@@ -47,13 +47,67 @@ TEST(Banner, LimitLineOnlyAboveTheCap) {
   }
 }
 
-TEST(ExitLines, PathLineThenPrompt) {
-  std::ostringstream console;
-  print_exit_lines(console, "/w/results_ulvane_yelb_mac @ CET time Wed Dec 25 10:00:00 2019\n.txt");
-  EXPECT_EQ(console.str(),
-            "Results have been saved in a file and you can find it at: "
-            "/w/results_ulvane_yelb_mac @ CET time Wed Dec 25 10:00:00 2019\n.txt\n"
-            "\n\nPress Enter to Exit.\n");
+TEST(ExitLines, PathLineOnlyWhenSavedThenPrompt) {
+  const std::string name = "results_ulvane_yelb_mac @ CET time Wed Dec 25 10:00:00 2019\n.txt";
+  const std::string deep(3000, 'd');  // longer than any fixed path buffer
+  const std::string saved_line = "Results have been saved in a file and you can find it at: ";
+  const std::string prompt = "\n\nPress Enter to Exit.\n";
+  const struct {
+    const char* dir;
+    bool saved;
+    std::string expected;
+  } cases[] = {
+      {"/w", true, saved_line + "/w/" + name + "\n" + prompt},
+      {deep.c_str(), true, saved_line + deep + "/" + name + "\n" + prompt},
+      {nullptr, true, saved_line + name + "\n" + prompt},
+      {"/w", false, prompt},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream console;
+    print_exit_lines(console, c.dir, name.c_str(), c.saved);
+    EXPECT_EQ(console.str(), c.expected) << (c.dir ? std::string(c.dir).substr(0, 10) : "null");
+  }
+}
+
+TEST(RequestedThreads, OverflowedCountsStayAboveTheCap) {
+  constexpr std::int64_t beyond = INT64_MAX;
+  const struct {
+    std::int32_t runtime;
+    const char* env;
+    std::int64_t expected;
+  } cases[] = {
+      {4, nullptr, 4},                         // no variable: the runtime's default
+      {4, "4", 4},                             // in range: the runtime's count
+      {3, "3,2", 3},                           // nested list: its first count
+      {-1, "4294967295", 4294967295},          // wrapped to -1 by the runtime
+      {INT32_MIN, "2147483648", 2147483648},   // wrapped to the most negative int
+      {0, "4294967296", 4294967296},           // wrapped to 0
+      {1, "4294967297", 4294967297},           // wrapped to a small count
+      {1, " 4294967297 ,2", 4294967297},       // spaces around the first count
+      {2, "99999999999999999999999", beyond},  // saturates instead of wrapping
+      {-1, "bogus", beyond},                   // wrapped, and nothing to read back
+      {2, "12x", 2},                           // not a count: the runtime decides
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(requested_threads(c.runtime, c.env), c.expected) << (c.env ? c.env : "null");
+}
+
+TEST(TeamSize, CapThenThreadLimit) {
+  const struct {
+    std::int64_t requested, limit;
+    std::int32_t expected;
+  } cases[] = {
+      {4, INT32_MAX, 4},
+      {129, INT32_MAX, 128},
+      {4294967295, INT32_MAX, 128},
+      {4, 1, 1},
+      {200, 16, 16},
+      {0, INT32_MAX, 128},
+      {-1, INT32_MAX, 128},
+      {4, 0, 4},  // a limit below 1 is not a limit
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(team_size(c.requested, c.limit), c.expected) << c.requested << " " << c.limit;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
+#include "phases/outcome.hpp"
 #include "state/state.hpp"
 
 namespace {
@@ -31,6 +32,8 @@ void run_stream_files_region(std::ostream& fout) {
     end_x[n] = t;
     spent_x[n] = t - start_x[n];
     results_x[n] = 524288.0 / spent_x[n];
+    thread_outcomes[test_stream_files][n] =
+        stream_cycles_outcome(fout_temp_x_m[n], fin_temp_x_m[n]);
 #pragma omp critical
     print_thread_file_handling(std::cout, fout, n, spent_x[n], results_x[n]);
   }
@@ -56,6 +59,7 @@ void run_descriptor_files_region(std::ostream& fout) {
     end_xx[n] = t;
     spent_xx[n] = t - start_xx[n];
     results_xx[n] = 524288.0 / spent_xx[n];
+    thread_outcomes[test_descriptor_files][n] = descriptor_cycles_outcome(fd);
 #pragma omp critical
     print_thread_file_handling(std::cout, fout, n, spent_xx[n], results_xx[n]);
   }

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
+#include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "state/state.hpp"
 
@@ -29,6 +31,7 @@ void bytewise_write(std::int32_t n, char* name, std::size_t size) {
   end_0[n] = omp_get_wtime();
   spent_0[n] = end_0[n] - start_0[n];
   results_0[n] = 12582912.0 / spent_0[n];
+  thread_outcomes[test_bytewise_write][n] = bytewise_write_outcome(out);
 }
 
 // Read span of the byte-wise half. The failure line goes out under the
@@ -52,6 +55,7 @@ void bytewise_read(std::int32_t n, const char* name, std::ostream& console) {
   end1[n] = omp_get_wtime();
   spent1[n] = end1[n] - start1[n];
   results1[n] = 12582912.0 / spent1[n];
+  thread_outcomes[test_bytewise_read][n] = bytewise_read_outcome(in);
 }
 
 // Read span of the bulk half. Returns the buffer holding the file, or null
@@ -63,13 +67,14 @@ char* bulk_read(std::int32_t n, const char* name, std::int64_t& size) {
   in.open(name, std::ios::in | std::ios::binary);
   in.seekg(0, std::ios::end);
   size = in.tellg();
-  if (size >= 0) data = new char[size];
+  if (size >= 0) data = new (std::nothrow) char[size];
   in.seekg(0);
   if (data != nullptr) in.read(data, size);
   in.sync();
   end0[n] = omp_get_wtime();
   spent0[n] = end0[n] - start0[n];
   results0[n] = 8388608.0 / spent0[n];
+  thread_outcomes[test_bulk_read][n] = bulk_read_outcome(in, size, 8388608, data != nullptr);
   return data;
 }
 
@@ -85,6 +90,7 @@ void bulk_write(std::int32_t n, const char* data, std::int64_t size) {
   end2[n] = omp_get_wtime();
   spent2[n] = end2[n] - start2[n];
   results2[n] = 8388608.0 / spent2[n];
+  thread_outcomes[test_bulk_write][n] = bulk_write_outcome(out, data != nullptr);
 }
 }  // namespace
 

@@ -3,7 +3,9 @@
 #include <omp.h>
 
 #include <iostream>
+#include <new>
 
+#include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "state/state.hpp"
 
@@ -15,15 +17,17 @@ void read_phase() {
   size0 = fin_data.tellg();
   fin_data.seekg(0);
   // A failed open or size query reports -1: nothing is allocated or read
-  // then, and the copy below writes nothing.
+  // then, and the copy below writes nothing. A size that cannot be
+  // allocated (whatever replaced the scratch file) is treated the same way.
   if (size0 >= 0) {
-    buffer = new char[size0];
-    fin_data.read(buffer, size0);
+    buffer = new (std::nothrow) char[size0];
+    if (buffer != nullptr) fin_data.read(buffer, size0);
   }
   fin_data.sync();
   end_single = omp_get_wtime();
   spent_single = end_single - start_single;
   result_single = 8388608.0 / spent_single;
+  single_outcomes[test_bulk_read] = bulk_read_outcome(fin_data, size0, 8388608, buffer != nullptr);
 }
 
 void write_phase() {
@@ -34,6 +38,7 @@ void write_phase() {
   end_single1 = omp_get_wtime();
   spent_single1 = end_single1 - start_single1;
   result_single1 = 8388608.0 / spent_single1;
+  single_outcomes[test_bulk_write] = bulk_write_outcome(fout_data, buffer != nullptr);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "phases/cycles.hpp"
+#include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "report/rates.hpp"
 #include "state/state.hpp"
@@ -24,6 +25,7 @@ void write_phase() {
   end_single0 = omp_get_wtime();
   spent_single0 = end_single0 - start_single0;
   result_single0 = 12582912.0 / spent_single0;
+  single_outcomes[test_bytewise_write] = bytewise_write_outcome(fout_temp);
 }
 
 void read_phase() {
@@ -44,6 +46,7 @@ void read_phase() {
   end_single2 = omp_get_wtime();
   spent_single2 = end_single2 - start_single2;
   result_single2 = 12582912.0 / spent_single2;
+  single_outcomes[test_bytewise_read] = bytewise_read_outcome(fin_data);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "phases/cycles.hpp"
+#include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "state/state.hpp"
 
@@ -22,6 +23,7 @@ void run_stream_files(std::ostream& fout) {
   end_single_x = omp_get_wtime();
   spent_single_x = end_single_x - start_single_x;
   result_single_x = 524288.0 / spent_single_x;
+  single_outcomes[test_stream_files] = stream_cycles_outcome(fout_temp_x, fin_temp_x);
   print_file_handling_result(std::cout, fout, spent_single_x, result_single_x);
 }
 
@@ -34,6 +36,7 @@ void run_descriptor_files(std::ostream& fout) {
   end_single_x1 = omp_get_wtime();
   spent_single_x1 = end_single_x1 - start_single_x1;
   result_single_x1 = 524288.0 / spent_single_x1;
+  single_outcomes[test_descriptor_files] = descriptor_cycles_outcome(handle);
   print_file_handling_result(std::cout, fout, spent_single_x1, result_single_x1);
 }
 }  // namespace

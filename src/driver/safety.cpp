@@ -1,0 +1,74 @@
+// Start-up checks of the working directory and the standard descriptors.
+#include "driver/safety.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "state/state.hpp"
+
+void open_standard_descriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is fd itself, since those below it are open.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
+
+bool lock_working_directory() {
+  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // not even readable: nothing to lock, as without locks
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    directory_lock = fd;
+    return true;
+  }
+  const bool held_elsewhere = errno == EWOULDBLOCK;
+  close(fd);
+  return !held_elsewhere;
+}
+
+const char* obstacle_at(const char* name) {
+  struct stat st;
+  if (lstat(name, &st) != 0) return nullptr;  // nothing there (or not even reachable)
+  switch (st.st_mode & S_IFMT) {
+    case S_IFREG:
+      return st.st_nlink > 1 ? "a regular file with other names (a hard link)" : nullptr;
+    case S_IFLNK:
+      return "a symbolic link";
+    case S_IFDIR:
+      return "a directory";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFSOCK:
+      return "a socket";
+    case S_IFCHR:
+      return "a character device";
+    case S_IFBLK:
+      return "a block device";
+    default:
+      return "not a regular file";
+  }
+}
+
+std::optional<NameInTheWay> find_name_in_the_way(const char* results_name,
+                                                 std::int32_t thread_count) {
+  const auto check = [](const char* name) -> std::optional<NameInTheWay> {
+    if (const char* what = obstacle_at(name)) return NameInTheWay{name, what};
+    return std::nullopt;
+  };
+  for (const char* name : {results_name, scratch_name, copy_name})
+    if (auto found = check(name)) return found;
+  char name[64];
+  for (std::int32_t n = 0; n < thread_count; n++) {
+    std::snprintf(name, sizeof name, "%s%d%s", thread_stem, n, thread_extension);
+    if (auto found = check(name)) return found;
+    std::snprintf(name, sizeof name, "%s%d", thread_stem, n);
+    if (auto found = check(name)) return found;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,34 @@
+// What the run does before it creates or times anything, so that a hostile
+// or busy working directory cannot make it crash, hang, write through a
+// link or mix two runs' files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Makes sure descriptors 0, 1 and 2 are open (on /dev/null where they were
+// closed), so that no file the run opens lands on one of them.
+void open_standard_descriptors();
+
+// Takes an exclusive lock on the working directory, held until the process
+// ends. Returns false only when another process holds it; where the file
+// system offers no lock the run goes ahead without one.
+bool lock_working_directory();
+
+// What stands at name, when it is something the run must not write to: a
+// symbolic link, a directory, a FIFO, a socket, a device, or a regular file
+// with more than one name. Null when nothing is there or it is a regular
+// file of its own.
+const char* obstacle_at(const char* name);
+
+// A name the run would create that holds something it must not write to.
+struct NameInTheWay {
+  std::string name;
+  const char* what;
+};
+
+// Checks every name a run with thread_count threads creates: the results
+// file, the two single-thread scratch files and the two of every thread.
+std::optional<NameInTheWay> find_name_in_the_way(const char* results_name,
+                                                 std::int32_t thread_count);
