@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "results/comparison.hpp"
-#include "results/concat.hpp"
-#include "results/csv_writer.hpp"
-#include "results/display.hpp"
-#include "results/json_writer.hpp"
-#include "results/load.hpp"
-#include "results/problems.hpp"
-#include "results/svg_chart.hpp"
+#include "results/model/concat.hpp"
+#include "results/reading/load.hpp"
+#include "results/writing/display.hpp"
+#include "results/writing/formats.hpp"
+#include "results/writing/problems.hpp"
+#include "results/writing/svg_writer.hpp"
 
 namespace {
 
@@ -25,8 +23,7 @@ constexpr const char* program = "ulvane-yelb-results";
 struct Options {
   std::vector<std::string> files;
   bool null_separated = false;
-  bool csv = false;
-  bool json = false;
+  std::vector<bool> chosen;  // per output format, whether its option was given
   std::string output;
   std::string svg;
 };
@@ -72,8 +69,16 @@ int main(int argc, char** argv) {
   app.add_flag("-0,--null", options.null_separated,
                "Also read file names from standard input, each ended by a NUL byte "
                "(as find -print0 writes them)");
-  CLI::Option* csv = app.add_flag("--csv", options.csv, "Write one CSV record per figure");
-  app.add_flag("--json", options.json, "Write one JSON object per figure")->excludes(csv);
+  std::span<const results::OutputFormat> formats = results::output_formats();
+  std::vector<CLI::Option*> format_options;
+  options.chosen.assign(formats.size(), false);
+  for (std::size_t i = 1; i < formats.size(); i++) {
+    CLI::Option* option = app.add_flag_callback(
+        std::string(formats[i].flag), [&options, i] { options.chosen[i] = true; },
+        std::string(formats[i].help));
+    for (CLI::Option* other : format_options) option->excludes(other);
+    format_options.push_back(option);
+  }
   app.add_option("-o,--output", options.output,
                  "Write the table, CSV or JSON to FILE instead of standard output")
       ->type_name("FILE");
@@ -113,15 +118,11 @@ int main(int argc, char** argv) {
     return exit_unusable;
   }
 
-  bool written = write_to(options.output, [&](std::ostream& out) {
-    if (options.csv) {
-      results::write_csv(out, runs);
-    } else if (options.json) {
-      results::write_json(out, runs);
-    } else {
-      results::write_comparison(out, runs);
-    }
-  });
+  results::Writer writer = formats.front().write;
+  for (std::size_t i = 1; i < formats.size(); i++) {
+    if (options.chosen[i]) writer = formats[i].write;
+  }
+  bool written = write_to(options.output, [&](std::ostream& out) { writer(out, runs); });
   if (!options.svg.empty()) {
     written =
         write_to(options.svg, [&](std::ostream& out) { results::write_svg(out, runs); }) && written;

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "results/comparison.hpp"
-#include "results/csv_writer.hpp"
-#include "results/json_writer.hpp"
-#include "results/load.hpp"
-#include "results/svg_chart.hpp"
+#include "results/reading/load.hpp"
+#include "results/writing/csv_writer.hpp"
+#include "results/writing/json_writer.hpp"
+#include "results/writing/svg_writer.hpp"
+#include "results/writing/table_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.usable()) return 0;
   std::vector<results::Run> runs{file.run, file.run};
   std::ostringstream sink;
-  results::write_comparison(sink, runs);
+  results::write_table(sink, runs);
   results::write_csv(sink, runs);
   results::write_json(sink, runs);
   results::write_svg(sink, runs);
