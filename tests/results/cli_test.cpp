@@ -2,6 +2,8 @@
 // results-file names (with their newline) from arguments and from -0 input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "support.hpp"
@@ -73,6 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "cannot write /nonexistent-dir/out.csv"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CliFiles, RefusesAFifoWithoutWaitingForAWriter) {
+  results_test::TempDir dir;
+  std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  results_test::ToolResult result = run_tool({fifo, fixture_path("run-1-thread.txt")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, fifo + ": not a regular file\n");
+}
 
 // Real names: "results_ulvane_yelb_mac @ UTC time ... 2026" newline ".txt".
 class RealNames : public testing::Test {

@@ -25,12 +25,19 @@ LoadedFile failed(const std::string& path, std::string reason) {
 }  // namespace
 
 LoadedFile load_results_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes
+  // nothing for the regular files that are read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return failed(path, std::string("cannot open: ") + std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    int error = errno;
     ::close(fd);
-    return failed(path, "is a directory");
+    return failed(path, std::string("cannot read: ") + std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return failed(path, S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
   }
   std::string text;
   char buffer[65536];
