@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--csv", "-o", "/nonexistent-dir/out.csv", fixture_path("run-1-thread.txt")},
                 1,
                 "",
-                "cannot write /nonexistent-dir/out.csv"}),
+                "cannot write /nonexistent-dir/out.csv"},
+        // The CSV still goes out; the exit status tells of the chart.
+        CliCase{"unwritable_chart_only",
+                {"--csv", "--svg", "/nonexistent-dir/chart.svg", fixture_path("run-1-thread.txt")},
+                1,
+                "file,time,zone,threads,test,scope,thread,quantity,unit,value\n",
+                "cannot write /nonexistent-dir/chart.svg"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CliFiles, RefusesAFifoWithoutWaitingForAWriter) {
