@@ -63,7 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "",
                 "no-such-file.txt: cannot open: No such file or directory"},
-        CliCase{"directory", {RESULTS_FIXTURES}, 1, "", "fixtures: is a directory"},
+        CliCase{"directory_without_results_files",
+                {RESULTS_FIXTURES},
+                1,
+                "",
+                "fixtures: no results files (results_ulvane_yelb_mac @ ...) in it\n"},
+        CliCase{"alpha_out_of_range",
+                {"--alpha", "0.7", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "--alpha"},
+        CliCase{"statistics_asked_for_files",
+                {"--stats", fixture_path("run-1-thread.txt"), fixture_path("truncated.txt")},
+                0,
+                "  [2] truncated.txt, 2 threads\n",
+                ""},
         CliCase{"partly_usable",
                 {fixture_path("truncated.txt"), fixture_path("empty.txt")},
                 0,
@@ -148,6 +162,37 @@ TEST_F(RealNames, ProblemsNameTheFileOnOneLine) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("07:00:00 2026\\n.txt:70: unrecognised line"), std::string::npos)
       << result.err;
+}
+
+// Directories of runs: groups with statistics, and a group that mixes
+// thread counts split with a note.
+TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
+  std::filesystem::path a = dir_.path() / "a", b = dir_.path() / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  const char* times[] = {"05:00:00", "06:00:00"};
+  for (const char* time : times) {
+    std::string name =
+        std::string("results_ulvane_yelb_mac @ UTC time Mon Dec 14 ") + time + " 2026\n.txt";
+    std::filesystem::copy_file(fixture_path("run-2-threads.txt"), a / name);
+    std::filesystem::copy_file(fixture_path("failing-directory.txt"), b / name);
+  }
+  std::filesystem::copy_file(fixture_path("run-1-thread.txt"),
+                             b / "results_ulvane_yelb_mac @ UTC time Mon Dec 14 07:00:00 2026.txt");
+  std::filesystem::copy_file(fixture_path("run-1-thread.txt"), a / "notes.txt");  // not a run
+
+  results_test::ToolResult result = run_tool({a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, b.string() +
+                            ": runs with different thread counts (1 thread, 2 threads): their "
+                            "figures are kept apart by thread count\n");
+  for (std::string expected :
+       {"  [1] " + a.string() + ": 2 runs, 2 threads\n",
+        "  [2] " + b.string() + " [1 thread]: 1 run, 1 thread\n",
+        "  [3] " + b.string() + " [2 threads]: 2 runs, 2 threads\n", std::string("  median  "),
+        std::string("  verdict\n"), std::string("  too few runs: 4 per group needed\n")}) {
+    EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct Figure {
   FigureKey key;
   double value;
   int line;  // where the report printed it, from 1
+  // For a byte rate, the MB/sec figure the report printed beside it, when
+  // it agrees: what the chart shows, as printed.
+  std::optional<double> megabytes;
 };
 
 // When and where a run happened, as its results file's name tells.

@@ -51,7 +51,7 @@ class Parser {
   bool phase_allows(Scope scope);
   std::optional<Test> transfer_test(Direction direction);
   std::optional<double> number(std::string_view word, int power = 0);
-  void record(FigureKey key, double value);
+  bool record(FigureKey key, double value);  // false for a repeat
   void note(std::string reason);
 
   ParsedReport out_;
@@ -256,15 +256,17 @@ void Parser::megabytes(std::optional<FigureKey> rate_key, std::string_view word)
   double bytes = *mb * bytes_per_megabyte;
   const auto seen = seen_.find(*rate_key);
   if (seen == seen_.end()) {
-    record(*rate_key, bytes);
+    if (record(*rate_key, bytes)) out_.figures.back().megabytes = mb;
     return;
   }
-  const Figure& figure = out_.figures[seen->second];
+  Figure& figure = out_.figures[seen->second];
   double rate = figure.value;
   bool both_finite = std::isfinite(rate) && std::isfinite(bytes);
   bool agree = both_finite ? std::fabs(bytes - rate) <= megabyte_tolerance * std::fabs(rate)
                            : (rate == bytes || (std::isnan(rate) && std::isnan(bytes)));
-  if (!agree) {
+  if (agree) {
+    figure.megabytes = mb;
+  } else {
     note(concat({"MB/sec figure ", excerpt(word, 30),
                  " disagrees with the accesses figure of line ", std::to_string(figure.line), " (",
                  format_significant(rate / bytes_per_megabyte, 6), " MB/sec)"}));
@@ -309,17 +311,18 @@ std::optional<double> Parser::number(std::string_view word, int power) {
   return value;
 }
 
-void Parser::record(FigureKey key, double value) {
+bool Parser::record(FigureKey key, double value) {
   auto [it, added] = seen_.emplace(key, out_.figures.size());
   if (!added) {
     note(concat({"repeats the figure of line ", std::to_string(out_.figures[it->second].line)}));
-    return;
+    return false;
   }
   if (key.scope == Scope::thread && out_.threads && key.thread >= *out_.threads) {
     note(concat({"thread ", std::to_string(key.thread), " beyond the thread count of ",
                  std::to_string(*out_.threads)}));
   }
-  out_.figures.push_back(Figure{key, value, line_});
+  out_.figures.push_back(Figure{key, value, line_, std::nullopt});
+  return true;
 }
 
 void Parser::note(std::string reason) {

@@ -24,17 +24,26 @@ void field(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
+// test,scope,thread,quantity,unit
+void key_fields(std::ostream& out, const FigureKey& key, std::string_view unit) {
+  out << test_name(key.test) << ',' << scope_name(key.scope) << ',';
+  if (key.scope == Scope::thread) out << key.thread;
+  out << ',' << quantity_name(key.quantity) << ',';
+  field(out, unit);
+}
+
 }  // namespace
 
-void write_csv(std::ostream& out, const std::vector<Run>& runs) {
+void write_csv(std::ostream& out, const std::vector<Run>& runs,
+               const std::vector<StatisticRecord>* statistics) {
   std::string_view separator;
   for (const char* name : record_fields) {
     out << separator << name;
     separator = ",";
   }
-  out << '\n';
+  std::string_view last_field = statistics ? "," : "";
+  out << (statistics ? ",statistic\n" : "\n");
   for (const Record& r : figure_records(runs)) {
-    const FigureKey& key = r.figure->key;
     field(out, r.run->source);
     out << ',';
     if (r.run->stamp) field(out, r.run->stamp->time);
@@ -42,10 +51,18 @@ void write_csv(std::ostream& out, const std::vector<Run>& runs) {
     if (r.run->stamp) field(out, r.run->stamp->zone);
     out << ',';
     if (r.run->threads) out << *r.run->threads;
-    out << ',' << test_name(key.test) << ',' << scope_name(key.scope) << ',';
-    if (key.scope == Scope::thread) out << key.thread;
-    out << ',' << quantity_name(key.quantity) << ',' << unit_name(key.quantity) << ','
-        << format_number(r.figure->value) << '\n';
+    out << ',';
+    key_fields(out, r.figure->key, unit_name(r.figure->key.quantity));
+    out << ',' << format_number(r.figure->value) << last_field << '\n';
+  }
+  if (!statistics) return;
+  for (const StatisticRecord& r : *statistics) {
+    field(out, r.group->label);
+    out << ",,,";
+    if (std::optional<int> threads = group_threads(*r.group)) out << *threads;
+    out << ',';
+    key_fields(out, r.key, r.unit);
+    out << ',' << format_number(r.value) << ',' << r.statistic << '\n';
   }
 }
 

@@ -5,13 +5,14 @@
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <vector>
 
-#include "results/model/figure.hpp"
+#include "results/model/analysis.hpp"
 
 namespace results {
 
-using Writer = void (*)(std::ostream& out, const std::vector<Run>& runs);
+// Writes the runs side by side, or their groups' statistics when the
+// analysis asks for them.
+using Writer = void (*)(std::ostream& out, const Analysis& analysis);
 
 struct OutputFormat {
   std::string_view flag;  // the option that asks for it, empty for the default

@@ -4,14 +4,17 @@
 #include <ostream>
 #include <vector>
 
-#include "results/model/figure.hpp"
+#include "results/model/group.hpp"
 
 namespace results {
 
 // One panel per test, each with a "single thread" and an "overall" group of
-// rate bars, one bar (class "bar") per run and one colour per run, in the
-// report's units: files/sec for file handling, MB/sec for transfers. A run
-// that lacks a figure, or whose figure is not finite, gets a note instead.
-void write_svg(std::ostream& out, const std::vector<Run>& runs);
+// rate bars, one bar (class "bar") per group of runs and one colour per
+// group, at the group's median, with a whisker (class "whisker") from its
+// minimum to its maximum when it has several runs. Values are in the
+// report's units, MB/sec or files/sec, scaled per panel (GB/sec, thousand
+// files/sec) when large; hover texts give them as the report printed them.
+// A group that lacks a figure, or whose figures are not finite, gets a note.
+void write_svg(std::ostream& out, const std::vector<Group>& groups);
 
 }  // namespace results

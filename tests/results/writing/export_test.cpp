@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "results/model/group_statistics.hpp"
 #include "results/writing/csv_writer.hpp"
+#include "results/writing/formats.hpp"
 #include "results/writing/json_writer.hpp"
 #include "support.hpp"
 
@@ -114,7 +117,8 @@ results::Run awkward_run() {
   run.figures.push_back(results::Figure{
       {results::Test::bulk_read, results::Scope::thread, 3, results::Quantity::bytes_per_second},
       std::numeric_limits<double>::infinity(),
-      1});
+      1,
+      std::nullopt});
   return run;
 }
 
@@ -142,6 +146,92 @@ TEST(Exports, JsonUsesNullForWhatIsAbsentOrNotFinite) {
   std::string file = record["file"];
   EXPECT_EQ(file.substr(file.size() - 7), ".txt\xEF\xBF\xBD");
   EXPECT_NE(file.find("2026\n.txt"), std::string::npos);
+}
+
+// Groups of real runs: after the runs' own figures come the statistics,
+// the same numbers that group_statistics gives the table.
+TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
+  results::Analysis analysis;
+  analysis.statistics = true;
+  results::Group three{"runs/three", true, {}};
+  for (const char* name : {"run-2-threads.txt", "failing-directory.txt", "truncated.txt"}) {
+    three.runs.push_back(results_test::load_fixture(name).run);
+  }
+  analysis.groups = {three,
+                     {"one.txt", false, {results_test::load_fixture("run-2-threads.txt").run}}};
+  auto stats = results::group_statistics(analysis.groups, analysis.alpha);
+
+  std::ostringstream csv_out, json_out;
+  results::output_formats()[1].write(csv_out, analysis);
+  results::output_formats()[2].write(json_out, analysis);
+  auto records = results_test::parse_csv(csv_out.str());
+  auto objects = nlohmann::json::parse(json_out.str());
+  ASSERT_EQ(records.at(0).size(), 11u);
+  EXPECT_EQ(records[0][10], "statistic");
+  ASSERT_EQ(objects.size() + 1, records.size());
+
+  std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
+  std::map<std::string, int> per_statistic;
+  for (std::size_t i = 1; i < records.size(); i++) {
+    const auto& r = records[i];
+    const auto& object = objects[i - 1];
+    ASSERT_EQ(r.size(), 11u);
+    if (i <= figures) {
+      EXPECT_EQ(r[10], "") << i;
+      EXPECT_TRUE(object["statistic"].is_null());
+      continue;
+    }
+    per_statistic[r[10]]++;
+    EXPECT_EQ(object["statistic"], r[10]);
+    EXPECT_EQ(object["file"], r[0]);
+    EXPECT_EQ(r[3], "2");
+    // Find the figure's statistics by its test, scope, thread and quantity.
+    std::size_t group = r[0] == "runs/three" ? 0 : 1;
+    const results::Summary* summary = nullptr;
+    const results::Difference* difference = nullptr;
+    for (const auto& figure : stats) {
+      std::string thread =
+          figure.key.scope == results::Scope::thread ? std::to_string(figure.key.thread) : "";
+      if (results::test_name(figure.key.test) == r[4] &&
+          results::scope_name(figure.key.scope) == r[5] && thread == r[6] &&
+          results::quantity_name(figure.key.quantity) == r[7]) {
+        summary = &*figure.groups[group].summary;
+        if (figure.groups[group].difference) difference = &*figure.groups[group].difference;
+      }
+    }
+    ASSERT_NE(summary, nullptr) << r[4] << ' ' << r[5] << ' ' << r[7];
+    std::map<std::string, double> expected{{"n", static_cast<double>(summary->n)},
+                                           {"median", summary->median},
+                                           {"minimum", summary->minimum},
+                                           {"maximum", summary->maximum},
+                                           {"mean", summary->mean},
+                                           {"sd", summary->sd},
+                                           {"cv", summary->cv}};
+    if (difference) {
+      expected["median-change"] = difference->change_percent;
+      expected["p-value"] = difference->test.p_value;
+    }
+    ASSERT_EQ(expected.count(r[10]), 1u) << r[10];
+    double value = std::strtod(r[9].c_str(), nullptr);
+    double want = expected[r[10]];
+    if (std::isnan(want)) {
+      EXPECT_EQ(r[9], "nan");
+      EXPECT_TRUE(object["value"].is_null());
+    } else {
+      EXPECT_EQ(value, want) << r[10];
+      EXPECT_EQ(object["value"].get<double>(), want) << r[10];
+    }
+  }
+  // 48 figures in both groups; change and p only for the second.
+  EXPECT_EQ(per_statistic, (std::map<std::string, int>{{"n", 96},
+                                                       {"median", 96},
+                                                       {"minimum", 96},
+                                                       {"maximum", 96},
+                                                       {"mean", 96},
+                                                       {"sd", 96},
+                                                       {"cv", 96},
+                                                       {"median-change", 48},
+                                                       {"p-value", 48}}));
 }
 
 }  // namespace

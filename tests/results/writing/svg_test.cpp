@@ -1,9 +1,10 @@
-// The chart is well-formed XML with one bar per run and main figure, bars
-// scaled to the values in the report's units.
+// The chart is well-formed XML with one bar per group and main figure, bars
+// scaled to the values in the report's units, hover values as printed.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "results/writing/svg_writer.hpp"
@@ -50,16 +51,16 @@ std::string xml_problem(const std::string& xml) {
 }
 
 struct Bar {
-  int run;
+  int group;
   std::string test;
   std::string scope;
   double height;
-  double shown;  // the value in its tooltip
+  std::string shown;  // the value in its hover text, as written
 };
 
 std::vector<Bar> bars_of(const std::string& svg) {
   static const std::regex bar(
-      R"re(<rect class="bar" data-run="(\d+)" data-scope="(\w+)" x="[\d.]+" y="[\d.]+" width="[\d.]+" height="([\d.]+)".*<title>.*: (\S+) (files|MB)/sec</title>)re");
+      R"re(<rect class="bar" data-group="(\d+)" data-scope="(\w+)" x="[\d.]+" y="[\d.]+" width="[\d.]+" height="([\d.]+)".*<title>.*: (?:median )?(\S+) (files|MB)/sec(?: \(.*\))?</title>)re");
   static const std::regex panel(R"re(<g class="panel" data-test="([\w-]+)">)re");
   std::vector<Bar> bars;
   std::string test;
@@ -68,40 +69,60 @@ std::vector<Bar> bars_of(const std::string& svg) {
     std::smatch m;
     if (std::regex_search(line, m, panel)) test = m[1];
     if (std::regex_search(line, m, bar)) {
-      bars.push_back({std::stoi(m[1]), test, m[2], std::stod(m[3]), std::stod(m[4])});
+      bars.push_back({std::stoi(m[1]), test, m[2], std::stod(m[3]), m[4]});
     }
   }
   return bars;
 }
 
-TEST(Svg, DrawsOneBarPerRunAndMainFigure) {
+// Every run a group of its own, as when files are given one by one.
+std::vector<results::Group> groups_of_one(const std::vector<results::Run>& runs) {
+  std::vector<results::Group> groups;
+  for (const results::Run& run : runs) groups.push_back({run.source, false, {run}});
+  return groups;
+}
+
+// The words the report printed before the suffix, as text.
+std::set<std::string> printed_words(const std::string& fixture, const std::string& suffix) {
+  std::set<std::string> words;
+  std::istringstream lines(results_test::read_file(results_test::fixture_path(fixture)));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find(" " + suffix);
+    if (at == std::string::npos) continue;
+    std::size_t start = line.rfind(' ', at - 1);
+    words.insert(line.substr(start + 1, at - start - 1));
+  }
+  return words;
+}
+
+TEST(Svg, DrawsOneBarPerGroupAndMainFigure) {
   std::vector<results::Run> runs{results_test::load_fixture("run-1-thread.txt").run,
                                  results_test::load_fixture("run-2-threads.txt").run,
                                  results_test::load_fixture("truncated.txt").run};
   runs[0].source = "a<b & \"c\"\n.txt";  // must be escaped in the legend
   std::ostringstream out;
-  results::write_svg(out, runs);
+  results::write_svg(out, groups_of_one(runs));
   std::string svg = out.str();
   EXPECT_EQ(xml_problem(svg), "");
 
   std::vector<Bar> bars = bars_of(svg);
-  std::map<int, int> per_run;
-  for (const Bar& bar : bars) per_run[bar.run]++;
+  std::map<int, int> per_group;
+  for (const Bar& bar : bars) per_group[bar.group]++;
   // 6 tests x (single, overall); the truncated run stops before the
   // overall byte-wise and bulk figures.
-  EXPECT_EQ(per_run, (std::map<int, int>{{1, 12}, {2, 12}, {3, 8}}));
+  EXPECT_EQ(per_group, (std::map<int, int>{{1, 12}, {2, 12}, {3, 8}}));
   std::size_t notes = 0;
   for (std::size_t at = svg.find("class=\"missing\""); at != std::string::npos;
        at = svg.find("class=\"missing\"", at + 1)) {
     notes++;
   }
   EXPECT_EQ(notes, 4u);
+  EXPECT_EQ(svg.find("class=\"whisker\""), std::string::npos);  // groups of one
 
-  // Within a panel, heights are proportional to the printed values, which
-  // the tooltips show in the report's units.
-  auto find = [&](int run, const std::string& test, const std::string& scope) {
+  // Within a panel, heights are proportional to the printed values.
+  auto find = [&](int group, const std::string& test, const std::string& scope) {
     for (const Bar& bar : bars) {
-      if (bar.run == run && bar.test == test && bar.scope == scope) return bar;
+      if (bar.group == group && bar.test == test && bar.scope == scope) return bar;
     }
     return Bar{};
   };
@@ -116,11 +137,72 @@ TEST(Svg, DrawsOneBarPerRunAndMainFigure) {
   for (const Case& c : cases) {
     Bar one = find(1, c.test, c.scope), two = find(2, c.test, c.scope);
     EXPECT_NEAR(two.height / one.height, c.run2 / c.run1, 0.01) << c.test << ' ' << c.scope;
-    EXPECT_NEAR(one.shown, c.run1, 1e-5 * c.run1) << c.test << ' ' << c.scope;
-    EXPECT_NEAR(two.shown, c.run2, 1e-5 * c.run2) << c.test << ' ' << c.scope;
+  }
+  // Hover values are the report's own text, not recomputed from the
+  // millions of accesses (which differed in the last digit).
+  const char* fixtures[] = {"run-1-thread.txt", "run-2-threads.txt", "truncated.txt"};
+  for (const Bar& bar : bars) {
+    bool files = bar.test.starts_with("files-");
+    std::set<std::string> printed =
+        printed_words(fixtures[bar.group - 1], files ? "Files/sec." : "MB/sec.");
+    EXPECT_EQ(printed.count(bar.shown), 1u) << bar.group << ' ' << bar.test << ' ' << bar.shown;
   }
   EXPECT_NE(svg.find(">MB/sec</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">files/sec</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">thousand files/sec</text>"), std::string::npos);
+}
+
+// A run with one files/sec and one MB/sec figure, single-thread.
+results::Run rates_run(double files, double megabytes) {
+  results::Run run;
+  run.source = "run";
+  run.threads = 1;
+  run.figures = {
+      {{results::Test::files_streams, results::Scope::single, -1,
+        results::Quantity::files_per_second},
+       files,
+       1,
+       std::nullopt},
+      {{results::Test::bulk_write, results::Scope::single, -1, results::Quantity::bytes_per_second},
+       megabytes * 1048576,
+       2,
+       megabytes}};
+  return run;
+}
+
+TEST(Svg, DrawsAGroupAtItsMedianWithAWhisker) {
+  results::Group group{
+      "runs/tmpfs", true, {rates_run(100, 1774), rates_run(300, 1800), rates_run(200, 1700)}};
+  std::ostringstream out;
+  results::write_svg(out, {group});
+  std::string svg = out.str();
+  EXPECT_EQ(xml_problem(svg), "");
+  EXPECT_NE(svg.find("<title>File handling through streams, single thread, [1] runs/tmpfs: 3 "
+                     "runs, 1 thread, n=3: median 200 files/sec (minimum 100, maximum 300)"
+                     "</title>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("n=3: median 1774 MB/sec (minimum 1700, maximum 1800)</title>"),
+            std::string::npos);
+
+  // The whisker spans minimum to maximum on the axis the bar's median uses.
+  static const std::regex bar_re(
+      R"re(data-test="files-streams">[\s\S]*?<rect class="bar" data-group="1" data-scope="single" x="[\d.]+" y="([\d.]+)" width="[\d.]+" height="([\d.]+)")re");
+  static const std::regex whisker_re(
+      R"re(data-test="files-streams">[\s\S]*?<path class="whisker" data-group="1" data-scope="single" d="M[\d.]+ ([\d.]+)V([\d.]+))re");
+  std::smatch bar, whisker;
+  ASSERT_TRUE(std::regex_search(svg, bar, bar_re));
+  ASSERT_TRUE(std::regex_search(svg, whisker, whisker_re));
+  double baseline = std::stod(bar[1]) + std::stod(bar[2]);
+  double median_height = std::stod(bar[2]);
+  EXPECT_NEAR((baseline - std::stod(whisker[1])) / median_height, 100.0 / 200, 0.01);
+  EXPECT_NEAR((baseline - std::stod(whisker[2])) / median_height, 300.0 / 200, 0.01);
+
+  // Large rates change the unit instead of abbreviating the numbers.
+  EXPECT_NE(svg.find(">GB/sec</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">1.732</text>"), std::string::npos);  // 1774 MB/sec in GB/sec
+  EXPECT_EQ(svg.find("k</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("M</text>"), std::string::npos);
+  EXPECT_NE(svg.find("MB = 1048576 bytes"), std::string::npos);
 }
 
 TEST(Svg, TheCheckerCatchesBrokenXml) {

@@ -2,10 +2,12 @@
 // the first run that hold by arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
 
+#include "results/model/group_statistics.hpp"
 #include "results/reading/words.hpp"
 #include "results/writing/table_writer.hpp"
 #include "support.hpp"
@@ -74,6 +76,33 @@ TEST(Comparison, OneRunHasNoRatioColumns) {
   std::vector<std::string> lines = lines_of(out.str());
   EXPECT_EQ(results::split_words(lines.at(3)).size(), 5u);
   EXPECT_EQ(lines.size(), 4u + 36u);
+}
+
+// Two runs of 200000 threads each, 800000 figures. Searching every run for
+// every key, as the table once did, needs about 1.6 * 10^11 comparisons
+// here, far beyond the test's one-minute timeout; sorting once takes a
+// second or two. The statistics of the same runs go the same way.
+TEST(Comparison, LargeRunsTakeNLogNNotQuadraticTime) {
+  constexpr int threads = 200000;
+  std::vector<results::Run> runs(2);
+  for (results::Run& run : runs) {
+    run.threads = threads;
+    for (int t = 0; t < threads; t++) {
+      for (auto quantity : {results::Quantity::seconds, results::Quantity::files_per_second}) {
+        run.figures.push_back(
+            {{results::Test::files_streams, results::Scope::thread, t, quantity}, 1.0 + t, t, {}});
+      }
+    }
+  }
+  std::ostringstream out;
+  results::write_table(out, runs);
+  std::string text = out.str();
+  // The legend ("Runs:", two runs, a blank line), the header, the rows.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 2 * threads);
+
+  std::vector<results::Group> groups{{"a", true, {runs[0]}}, {"b", true, {runs[1]}}};
+  auto stats = results::group_statistics(groups, 0.05);
+  EXPECT_EQ(stats.size(), 2u * threads);
 }
 
 }  // namespace
