@@ -20,8 +20,8 @@ namespace {
 constexpr int exit_unusable = 1;
 constexpr int exit_usage = 2;
 constexpr const char* program = "ulvane-yelb-results";
-// A level above one half would call a difference significant on a coin
-// toss; below one in a million, no sensible number of runs reaches it.
+// A level above one half would call a coin toss significant; below one in
+// a million it takes 12 or more runs a group, more than anyone repeats.
 constexpr double min_alpha = 1e-6;
 constexpr double max_alpha = 0.5;
 

@@ -170,4 +170,32 @@ TEST(GroupStatistics, OnRealRuns) {
   }
 }
 
+// The worked example: two real runs on ext4 against two on tmpfs. Both
+// tmpfs runs wrote in bulk faster than both ext4 runs: U = 4 of 4, which
+// two runs against two reach in 1 of C(4, 2) = 6 orders, so p = 2 / 6.
+TEST(GroupStatistics, TwoRealRunsAgainstTwo) {
+  results::Group ext4{"runs/ext4", true, {}}, tmpfs{"runs/tmpfs", true, {}};
+  for (const char* name : {"ext4-run-1.txt", "ext4-run-2.txt"}) {
+    ext4.runs.push_back(results_test::load_fixture(name).run);
+  }
+  for (const char* name : {"tmpfs-run-1.txt", "tmpfs-run-2.txt"}) {
+    tmpfs.runs.push_back(results_test::load_fixture(name).run);
+  }
+  auto stats = results::group_statistics({ext4, tmpfs}, 0.05);
+  ASSERT_EQ(stats.size(), 36u);
+  results::FigureKey bulk_write{results::Test::bulk_write, results::Scope::single, -1,
+                                results::Quantity::bytes_per_second};
+  for (const auto& figure : stats) {
+    const auto& d = figure.groups[1].difference;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->verdict, results::Verdict::too_few_runs);
+    EXPECT_EQ(d->runs_needed, 4u);
+    if (figure.key != bulk_write) continue;
+    EXPECT_EQ(d->test.u, 4);
+    EXPECT_NEAR(d->test.p_value, 2.0 / 6, 1e-15);
+    double a = figure.groups[0].summary->median, b = figure.groups[1].summary->median;
+    EXPECT_DOUBLE_EQ(d->change_percent, 100 * (b - a) / a);
+  }
+}
+
 }  // namespace

@@ -61,14 +61,16 @@ TEST_P(RealReports, KeepsEveryFigureAndNamesEveryProblem) {
 // A full report has 12 single-thread figures and 6 x (2 per thread + 2) more.
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, RealReports,
-    testing::Values(FixtureCase{"run-1-thread.txt", 1, 36, {}},
-                    FixtureCase{"run-2-threads.txt", 2, 48, {}},
-                    FixtureCase{"failing-directory.txt", 2, 48, {}},
-                    FixtureCase{"truncated.txt",
-                                2,
-                                29,
-                                {"70: unrecognised line \"Thread:0 It was: 0.366911 Mi\"",
-                                 "0: 19 of 48 figures missing (the report ends at line 70)"}}),
+    testing::Values(
+        FixtureCase{"run-1-thread.txt", 1, 36, {}}, FixtureCase{"run-2-threads.txt", 2, 48, {}},
+        FixtureCase{"failing-directory.txt", 2, 48, {}}, FixtureCase{"ext4-run-1.txt", 1, 36, {}},
+        FixtureCase{"ext4-run-2.txt", 1, 36, {}}, FixtureCase{"tmpfs-run-1.txt", 1, 36, {}},
+        FixtureCase{"tmpfs-run-2.txt", 1, 36, {}},
+        FixtureCase{"truncated.txt",
+                    2,
+                    29,
+                    {"70: unrecognised line \"Thread:0 It was: 0.366911 Mi\"",
+                     "0: 19 of 48 figures missing (the report ends at line 70)"}}),
     [](const auto& info) {
       std::string name(info.param.name);
       name = name.substr(0, name.find('.'));
