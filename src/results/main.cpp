@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,19 @@ struct Options {
   std::string output;
   std::string svg;
 };
+
+// Names from -0 input: far more than any directory of runs needs.
+constexpr std::size_t max_name_list_bytes = 16u << 20;
+
+// The whole stream into text, unless it holds more than limit bytes.
+bool read_bounded(std::istream& in, std::size_t limit, std::string& text) {
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > limit) return false;
+  }
+  return true;
+}
 
 // Writes with the given writer to the file, or to standard output when the
 // name is empty; false (after saying why) when the output failed.
@@ -111,7 +123,11 @@ int main(int argc, char** argv) {
   }
 
   if (options.null_separated) {
-    std::string list{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::string list;
+    if (!read_bounded(std::cin, max_name_list_bytes, list)) {
+      std::cerr << program << ": more than 16 MiB of file names on standard input\n";
+      return exit_unusable;
+    }
     for (std::string& name : results::split_null_separated(list)) {
       options.files.push_back(std::move(name));
     }

@@ -105,6 +105,14 @@ TEST(CliFiles, RefusesAFifoWithoutWaitingForAWriter) {
   EXPECT_EQ(result.err, fifo + ": not a regular file\n");
 }
 
+TEST(CliFiles, BoundsTheNamesReadFromStandardInput) {
+  std::string names(16u << 20, 'x');
+  names += '\0';
+  results_test::ToolResult result = run_tool({"-0"}, names);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ulvane-yelb-results: more than 16 MiB of file names on standard input\n");
+}
+
 // Real names: "results_ulvane_yelb_mac @ UTC time ... 2026" newline ".txt".
 class RealNames : public testing::Test {
  protected:
