@@ -3,33 +3,49 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "results/comparison.hpp"
-#include "results/concat.hpp"
-#include "results/csv_writer.hpp"
-#include "results/display.hpp"
-#include "results/json_writer.hpp"
-#include "results/load.hpp"
-#include "results/problems.hpp"
-#include "results/svg_chart.hpp"
+#include "results/model/concat.hpp"
+#include "results/reading/groups.hpp"
+#include "results/reading/load.hpp"
+#include "results/writing/display.hpp"
+#include "results/writing/formats.hpp"
+#include "results/writing/problems.hpp"
+#include "results/writing/svg_writer.hpp"
 
 namespace {
 
 constexpr int exit_unusable = 1;
 constexpr int exit_usage = 2;
 constexpr const char* program = "ulvane-yelb-results";
+// A level above one half would call a coin toss significant; below one in
+// a million it takes 12 or more runs a group, more than anyone repeats.
+constexpr double min_alpha = 1e-6;
+constexpr double max_alpha = 0.5;
 
 struct Options {
   std::vector<std::string> files;
   bool null_separated = false;
-  bool csv = false;
-  bool json = false;
+  std::vector<bool> chosen;  // per output format, whether its option was given
+  bool statistics = false;
+  double alpha = results::default_alpha;
   std::string output;
   std::string svg;
 };
+
+// Names from -0 input: far more than any directory of runs needs.
+constexpr std::size_t max_name_list_bytes = 16u << 20;
+
+// The whole stream into text, unless it holds more than limit bytes.
+bool read_bounded(std::istream& in, std::size_t limit, std::string& text) {
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > limit) return false;
+  }
+  return true;
+}
 
 // Writes with the given writer to the file, or to standard output when the
 // name is empty; false (after saying why) when the output failed.
@@ -58,22 +74,41 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Reads ulvane-yelb results files and compares the runs side by side (the default),\n"
       "or writes every figure as CSV or JSON in fixed units, and can draw a bar chart.\n"
+      "A directory stands for the group of results files directly inside it; groups of\n"
+      "several runs get statistics per figure and a Mann-Whitney U test against the first.\n"
       "Problems are reported as FILE:LINE: reason on standard error. Exit status: 0 when\n"
       "at least one file gave figures, 1 when none did, 2 on bad usage.",
       program};
   app.footer(
       "Examples:\n"
       "  ulvane-yelb-results results_ulvane_yelb_mac*\n"
+      "  ulvane-yelb-results runs/disk runs/tmpfs\n"
       "  find runs -name 'results_ulvane_yelb_mac*' -print0 | ulvane-yelb-results -0 --csv\n"
       "  ulvane-yelb-results --json -o figures.json --svg chart.svg results_ulvane_yelb_mac*");
   Options options;
-  app.add_option("files", options.files, "Results files to read (names may hold newlines)")
-      ->type_name("FILE");
+  app.add_option("files", options.files,
+                 "Results files to read (names may hold newlines), or directories of them")
+      ->type_name("FILE|DIR");
   app.add_flag("-0,--null", options.null_separated,
                "Also read file names from standard input, each ended by a NUL byte "
                "(as find -print0 writes them)");
-  CLI::Option* csv = app.add_flag("--csv", options.csv, "Write one CSV record per figure");
-  app.add_flag("--json", options.json, "Write one JSON object per figure")->excludes(csv);
+  std::span<const results::OutputFormat> formats = results::output_formats();
+  std::vector<CLI::Option*> format_options;
+  options.chosen.assign(formats.size(), false);
+  for (std::size_t i = 1; i < formats.size(); i++) {
+    CLI::Option* option = app.add_flag_callback(
+        std::string(formats[i].flag), [&options, i] { options.chosen[i] = true; },
+        std::string(formats[i].help));
+    for (CLI::Option* other : format_options) option->excludes(other);
+    format_options.push_back(option);
+  }
+  app.add_flag("--stats", options.statistics,
+               "Statistics of each group per figure instead of the runs side by side "
+               "(the default as soon as a group has several runs)");
+  app.add_option("--alpha", options.alpha,
+                 "Significance level of the comparison of groups (default 0.05)")
+      ->type_name("LEVEL")
+      ->check(CLI::Range(min_alpha, max_alpha));
   app.add_option("-o,--output", options.output,
                  "Write the table, CSV or JSON to FILE instead of standard output")
       ->type_name("FILE");
@@ -88,7 +123,11 @@ int main(int argc, char** argv) {
   }
 
   if (options.null_separated) {
-    std::string list{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    std::string list;
+    if (!read_bounded(std::cin, max_name_list_bytes, list)) {
+      std::cerr << program << ": more than 16 MiB of file names on standard input\n";
+      return exit_unusable;
+    }
     for (std::string& name : results::split_null_separated(list)) {
       options.files.push_back(std::move(name));
     }
@@ -102,29 +141,30 @@ int main(int argc, char** argv) {
     return exit_unusable;
   }
 
-  std::vector<results::Run> runs;
-  for (const std::string& name : options.files) {
-    results::LoadedFile file = results::load_results_file(name);
-    results::print_problems(std::cerr, file);
-    if (file.usable()) runs.push_back(std::move(file.run));
+  std::vector<results::GroupNote> notes;
+  results::Analysis analysis;
+  analysis.groups = results::load_groups(
+      options.files,
+      [](const results::LoadedFile& file) { results::print_problems(std::cerr, file); }, notes);
+  for (const results::GroupNote& note : notes) {
+    std::cerr << results::printable(note.label) << ": " << note.reason << '\n';
   }
-  if (runs.empty()) {
+  if (analysis.groups.empty()) {
     std::cerr << program << ": no figures could be read\n";
     return exit_unusable;
   }
+  analysis.statistics = options.statistics || results::needs_statistics(analysis.groups);
+  analysis.alpha = options.alpha;
 
-  bool written = write_to(options.output, [&](std::ostream& out) {
-    if (options.csv) {
-      results::write_csv(out, runs);
-    } else if (options.json) {
-      results::write_json(out, runs);
-    } else {
-      results::write_comparison(out, runs);
-    }
-  });
+  results::Writer writer = formats.front().write;
+  for (std::size_t i = 1; i < formats.size(); i++) {
+    if (options.chosen[i]) writer = formats[i].write;
+  }
+  bool written = write_to(options.output, [&](std::ostream& out) { writer(out, analysis); });
   if (!options.svg.empty()) {
-    written =
-        write_to(options.svg, [&](std::ostream& out) { results::write_svg(out, runs); }) && written;
+    written = write_to(options.svg,
+                       [&](std::ostream& out) { results::write_svg(out, analysis.groups); }) &&
+              written;
   }
   return written ? 0 : exit_unusable;
 }

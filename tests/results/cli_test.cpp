@@ -2,6 +2,8 @@
 // results-file names (with their newline) from arguments and from -0 input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "support.hpp"
@@ -61,7 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "",
                 "no-such-file.txt: cannot open: No such file or directory"},
-        CliCase{"directory", {RESULTS_FIXTURES}, 1, "", "fixtures: is a directory"},
+        CliCase{"directory_without_results_files",
+                {RESULTS_FIXTURES},
+                1,
+                "",
+                "fixtures: no results files (results_ulvane_yelb_mac @ ...) in it\n"},
+        CliCase{"alpha_out_of_range",
+                {"--alpha", "0.7", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "--alpha"},
+        CliCase{"statistics_asked_for_files",
+                {"--stats", fixture_path("run-1-thread.txt"), fixture_path("truncated.txt")},
+                0,
+                "  [2] truncated.txt, 2 threads\n",
+                ""},
         CliCase{"partly_usable",
                 {fixture_path("truncated.txt"), fixture_path("empty.txt")},
                 0,
@@ -71,8 +87,31 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--csv", "-o", "/nonexistent-dir/out.csv", fixture_path("run-1-thread.txt")},
                 1,
                 "",
-                "cannot write /nonexistent-dir/out.csv"}),
+                "cannot write /nonexistent-dir/out.csv"},
+        // The CSV still goes out; the exit status tells of the chart.
+        CliCase{"unwritable_chart_only",
+                {"--csv", "--svg", "/nonexistent-dir/chart.svg", fixture_path("run-1-thread.txt")},
+                1,
+                "file,time,zone,threads,test,scope,thread,quantity,unit,value\n",
+                "cannot write /nonexistent-dir/chart.svg"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CliFiles, RefusesAFifoWithoutWaitingForAWriter) {
+  results_test::TempDir dir;
+  std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  results_test::ToolResult result = run_tool({fifo, fixture_path("run-1-thread.txt")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, fifo + ": not a regular file\n");
+}
+
+TEST(CliFiles, BoundsTheNamesReadFromStandardInput) {
+  std::string names(16u << 20, 'x');
+  names += '\0';
+  results_test::ToolResult result = run_tool({"-0"}, names);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ulvane-yelb-results: more than 16 MiB of file names on standard input\n");
+}
 
 // Real names: "results_ulvane_yelb_mac @ UTC time ... 2026" newline ".txt".
 class RealNames : public testing::Test {
@@ -131,6 +170,37 @@ TEST_F(RealNames, ProblemsNameTheFileOnOneLine) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("07:00:00 2026\\n.txt:70: unrecognised line"), std::string::npos)
       << result.err;
+}
+
+// Directories of runs: groups with statistics, and a group that mixes
+// thread counts split with a note.
+TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
+  std::filesystem::path a = dir_.path() / "a", b = dir_.path() / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  const char* times[] = {"05:00:00", "06:00:00"};
+  for (const char* time : times) {
+    std::string name =
+        std::string("results_ulvane_yelb_mac @ UTC time Mon Dec 14 ") + time + " 2026\n.txt";
+    std::filesystem::copy_file(fixture_path("run-2-threads.txt"), a / name);
+    std::filesystem::copy_file(fixture_path("failing-directory.txt"), b / name);
+  }
+  std::filesystem::copy_file(fixture_path("run-1-thread.txt"),
+                             b / "results_ulvane_yelb_mac @ UTC time Mon Dec 14 07:00:00 2026.txt");
+  std::filesystem::copy_file(fixture_path("run-1-thread.txt"), a / "notes.txt");  // not a run
+
+  results_test::ToolResult result = run_tool({a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, b.string() +
+                            ": runs with different thread counts (1 thread, 2 threads): their "
+                            "figures are kept apart by thread count\n");
+  for (std::string expected :
+       {"  [1] " + a.string() + ": 2 runs, 2 threads\n",
+        "  [2] " + b.string() + " [1 thread]: 1 run, 1 thread\n",
+        "  [3] " + b.string() + " [2 threads]: 2 runs, 2 threads\n", std::string("  median  "),
+        std::string("  verdict\n"), std::string("  too few runs: 4 per group needed\n")}) {
+    EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+  }
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../common/files.hpp"
-#include "results/figure.hpp"
-#include "results/load.hpp"
+#include "results/model/figure.hpp"
+#include "results/reading/load.hpp"
 
 namespace results_test {
 

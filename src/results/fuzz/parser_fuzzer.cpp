@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "results/comparison.hpp"
-#include "results/csv_writer.hpp"
-#include "results/json_writer.hpp"
-#include "results/load.hpp"
-#include "results/svg_chart.hpp"
+#include "results/model/analysis.hpp"
+#include "results/reading/load.hpp"
+#include "results/writing/formats.hpp"
+#include "results/writing/svg_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -30,11 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!file.usable()) return 0;
-  std::vector<results::Run> runs{file.run, file.run};
+  // Two groups of two runs each: every writer, with and without statistics.
+  results::Analysis analysis;
+  analysis.groups = {{"a", true, {file.run, file.run}}, {"b", false, {file.run}}};
   std::ostringstream sink;
-  results::write_comparison(sink, runs);
-  results::write_csv(sink, runs);
-  results::write_json(sink, runs);
-  results::write_svg(sink, runs);
+  for (bool statistics : {false, true}) {
+    analysis.statistics = statistics;
+    for (const results::OutputFormat& format : results::output_formats()) {
+      format.write(sink, analysis);
+    }
+  }
+  results::write_svg(sink, analysis.groups);
   return 0;
 }

@@ -8,6 +8,8 @@
 # Needs: clang, libclang-rt-14-dev, cmake, nlohmann-json3-dev, libcli11-dev.
 # A crashing input is kept in $RESULTS_FUZZ_ARTIFACTS (default
 # ${TMPDIR:-/tmp}/results-fuzz-artifacts); the exit status is then non-zero.
+# Once the fault is mended, copy it into src/results/fuzz/crashes/, where
+# `ctest -L results` replays it for good.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -43,6 +45,10 @@ for fixture in "$fixtures"/*; do
     echo "results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026.txt"
     cat "$fixture"
   } >"$work/corpus/$(basename "$fixture")"
+done
+# Saved crash inputs too, so that the fuzzer starts from what once broke.
+for saved in "$fuzz_dir"/crashes/*; do
+  [[ -f "$saved" && "$(basename "$saved")" != README.md ]] && cp "$saved" "$work/corpus/"
 done
 
 echo "== fuzzing for $seconds s"

@@ -1,0 +1,79 @@
+// The figures of one benchmark run: what was measured, by whom, in which unit.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace results {
+
+// The six measured operations, in the order the report prints them.
+enum class Test {
+  files_streams,      // file handling through streams ("Lower")
+  files_descriptors,  // file handling through descriptors ("Higher")
+  bytewise_write,
+  bytewise_read,
+  bulk_write,
+  bulk_read,
+};
+
+inline constexpr std::array all_tests{Test::files_streams,  Test::files_descriptors,
+                                      Test::bytewise_write, Test::bytewise_read,
+                                      Test::bulk_write,     Test::bulk_read};
+
+enum class Scope { single, thread, overall };
+
+// Every quantity has one fixed unit, whatever the report printed.
+enum class Quantity {
+  seconds,           // time spent
+  files_per_second,  // file-handling rate
+  bytes_per_second,  // transfer rate (one access moves one byte)
+  improvement,       // overall rate divided by the single-thread rate
+};
+
+struct FigureKey {
+  Test test;
+  Scope scope;
+  int thread;  // the thread number for Scope::thread, -1 otherwise
+  Quantity quantity;
+  auto operator<=>(const FigureKey&) const = default;
+};
+
+struct Figure {
+  FigureKey key;
+  double value;
+  int line;  // where the report printed it, from 1
+  // For a byte rate, the MB/sec figure the report printed beside it, when
+  // it agrees: what the chart shows, as printed.
+  std::optional<double> megabytes;
+};
+
+// When and where a run happened, as its results file's name tells.
+struct RunStamp {
+  std::string zone;  // the time-zone abbreviation, possibly empty
+  std::string time;  // local time, "YYYY-MM-DDThh:mm:ss"
+};
+
+struct Run {
+  std::string source;  // the file name as given
+  std::optional<int> threads;
+  std::optional<RunStamp> stamp;
+  std::vector<Figure> figures;  // in report order
+
+  const Figure* find(const FigureKey& key) const;
+};
+
+// MB as the report counts it.
+inline constexpr double bytes_per_megabyte = 1048576.0;
+
+bool is_file_handling(Test test);
+std::string_view test_name(Test test);
+std::string_view test_title(Test test);  // "File handling through streams"
+std::string_view scope_name(Scope scope);
+std::string_view quantity_name(Quantity quantity);
+std::string_view unit_name(Quantity quantity);
+
+}  // namespace results

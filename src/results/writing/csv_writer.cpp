@@ -1,0 +1,69 @@
+// CSV output: fields with commas, quotes or line ends (file names can hold
+// a newline) are quoted; values are the shortest exact decimal.
+#include "results/writing/csv_writer.hpp"
+
+#include <string_view>
+
+#include "results/model/records.hpp"
+#include "results/reading/number.hpp"
+
+namespace results {
+
+namespace {
+
+void field(std::ostream& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out << text;
+    return;
+  }
+  out << '"';
+  for (char c : text) {
+    if (c == '"') out << '"';
+    out << c;
+  }
+  out << '"';
+}
+
+// test,scope,thread,quantity,unit
+void key_fields(std::ostream& out, const FigureKey& key, std::string_view unit) {
+  out << test_name(key.test) << ',' << scope_name(key.scope) << ',';
+  if (key.scope == Scope::thread) out << key.thread;
+  out << ',' << quantity_name(key.quantity) << ',';
+  field(out, unit);
+}
+
+}  // namespace
+
+void write_csv(std::ostream& out, const std::vector<Run>& runs,
+               const std::vector<StatisticRecord>* statistics) {
+  std::string_view separator;
+  for (const char* name : record_fields) {
+    out << separator << name;
+    separator = ",";
+  }
+  std::string_view last_field = statistics ? "," : "";
+  out << (statistics ? ",statistic\n" : "\n");
+  for (const Record& r : figure_records(runs)) {
+    field(out, r.run->source);
+    out << ',';
+    if (r.run->stamp) field(out, r.run->stamp->time);
+    out << ',';
+    if (r.run->stamp) field(out, r.run->stamp->zone);
+    out << ',';
+    if (r.run->threads) out << *r.run->threads;
+    out << ',';
+    key_fields(out, r.figure->key, unit_name(r.figure->key.quantity));
+    out << ',' << format_number(r.figure->value) << last_field << '\n';
+  }
+  if (!statistics) return;
+  for (const StatisticRecord& r : *statistics) {
+    field(out, r.group->label);
+    out << ",,,";
+    if (std::optional<int> threads = group_threads(*r.group)) out << *threads;
+    out << ',';
+    key_fields(out, r.key, r.unit);
+    out << ',' << format_number(r.value) << ',' << r.statistic << '\n';
+  }
+}
+
+}  // namespace results

@@ -1,0 +1,20 @@
+// A grouped bar chart of the main figures as a standalone SVG document.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "results/model/group.hpp"
+
+namespace results {
+
+// One panel per test, each with a "single thread" and an "overall" group of
+// rate bars, one bar (class "bar") per group of runs and one colour per
+// group, at the group's median, with a whisker (class "whisker") from its
+// minimum to its maximum when it has several runs. Values are in the
+// report's units, MB/sec or files/sec, scaled per panel (GB/sec, thousand
+// files/sec) when large; hover texts give them as the report printed them.
+// A group that lacks a figure, or whose figures are not finite, gets a note.
+void write_svg(std::ostream& out, const std::vector<Group>& groups);
+
+}  // namespace results

@@ -1,0 +1,245 @@
+// The parser on real results files and on small reports that show one fault
+// each: it keeps what it can place and names every line it cannot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "results/reading/report_parser.hpp"
+#include "support.hpp"
+
+namespace {
+
+using results::FigureKey;
+using results::ParsedReport;
+using results::Quantity;
+using results::Scope;
+using Op = results::Test;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::optional<double> value_of(const ParsedReport& report, FigureKey key) {
+  for (const auto& figure : report.figures) {
+    if (figure.key == key) return figure.value;
+  }
+  return std::nullopt;
+}
+
+std::string all_reasons(const ParsedReport& report) {
+  std::string text;
+  for (const auto& d : report.diagnostics) text += std::to_string(d.line) + ": " + d.reason + "\n";
+  return text;
+}
+
+struct FixtureCase {
+  const char* name;
+  int threads;
+  std::size_t figures;
+  std::vector<std::string> problems;  // "LINE: reason start"
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.name; }
+
+class RealReports : public testing::TestWithParam<FixtureCase> {};
+
+TEST_P(RealReports, KeepsEveryFigureAndNamesEveryProblem) {
+  const FixtureCase& c = GetParam();
+  ParsedReport report =
+      results::parse_report(results_test::read_file(results_test::fixture_path(c.name)));
+  EXPECT_EQ(report.threads, c.threads);
+  EXPECT_EQ(report.figures.size(), c.figures);
+  ASSERT_EQ(report.diagnostics.size(), c.problems.size()) << all_reasons(report);
+  for (std::size_t i = 0; i < c.problems.size(); i++) {
+    std::string shown =
+        std::to_string(report.diagnostics[i].line) + ": " + report.diagnostics[i].reason;
+    EXPECT_EQ(shown.rfind(c.problems[i], 0), 0u) << shown;
+  }
+}
+
+// A full report has 12 single-thread figures and 6 x (2 per thread + 2) more.
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RealReports,
+    testing::Values(
+        FixtureCase{"run-1-thread.txt", 1, 36, {}}, FixtureCase{"run-2-threads.txt", 2, 48, {}},
+        FixtureCase{"failing-directory.txt", 2, 48, {}}, FixtureCase{"ext4-run-1.txt", 1, 36, {}},
+        FixtureCase{"ext4-run-2.txt", 1, 36, {}}, FixtureCase{"tmpfs-run-1.txt", 1, 36, {}},
+        FixtureCase{"tmpfs-run-2.txt", 1, 36, {}},
+        FixtureCase{"truncated.txt",
+                    2,
+                    29,
+                    {"70: unrecognised line \"Thread:0 It was: 0.366911 Mi\"",
+                     "0: 19 of 48 figures missing (the report ends at line 70)"}}),
+    [](const auto& info) {
+      std::string name(info.param.name);
+      name = name.substr(0, name.find('.'));
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
+
+TEST(Parser, PlacesFiguresByHeadingAndDirection) {
+  ParsedReport one = results::parse_report(
+      results_test::read_file(results_test::fixture_path("run-1-thread.txt")));
+  ParsedReport two = results::parse_report(
+      results_test::read_file(results_test::fixture_path("run-2-threads.txt")));
+  struct Case {
+    const ParsedReport& report;
+    FigureKey key;
+    double value;
+  } cases[] = {
+      {one, {Op::files_streams, Scope::single, -1, Quantity::seconds}, 9.69964},
+      {one, {Op::files_descriptors, Scope::single, -1, Quantity::files_per_second}, 96104.8},
+      {one, {Op::bytewise_write, Scope::single, -1, Quantity::bytes_per_second}, 566650},
+      // The single-thread bulk test reads first, then writes.
+      {one, {Op::bulk_read, Scope::single, -1, Quantity::seconds}, 0.0341528},
+      {one, {Op::bulk_write, Scope::single, -1, Quantity::seconds}, 0.0206573},
+      {one, {Op::bulk_read, Scope::thread, 0, Quantity::bytes_per_second}, 265209000},
+      {one, {Op::bytewise_read, Scope::overall, -1, Quantity::improvement}, 1.00868},
+      {one, {Op::files_descriptors, Scope::overall, -1, Quantity::improvement}, 0.664153},
+      // Threads report in the order they finished: 1 before 0 here.
+      {two, {Op::bytewise_write, Scope::thread, 1, Quantity::seconds}, 34.1339},
+      {two, {Op::bytewise_write, Scope::thread, 0, Quantity::seconds}, 34.2942},
+      {two, {Op::bytewise_read, Scope::thread, 0, Quantity::bytes_per_second}, 87640900},
+      {two, {Op::bulk_write, Scope::overall, -1, Quantity::bytes_per_second}, 653893000},
+      {two, {Op::bulk_write, Scope::overall, -1, Quantity::improvement}, 1.56919},
+      {two, {Op::bulk_read, Scope::overall, -1, Quantity::improvement}, 1.31081},
+      {two, {Op::files_streams, Scope::overall, -1, Quantity::files_per_second}, 53044.7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(value_of(c.report, c.key), c.value)
+        << results::test_name(c.key.test) << ' ' << results::scope_name(c.key.scope) << ' '
+        << c.key.thread << ' ' << results::quantity_name(c.key.quantity);
+  }
+}
+
+const std::string single_bytewise =
+    "Thread(s): 1\n"
+    "Force to be single thread.\n"
+    "Low writing and reading speeds:\n";
+
+struct FaultCase {
+  const char* what;
+  std::string text;
+  std::string problem;           // "LINE: reason start"; empty when there must be none
+  std::optional<FigureKey> key;  // a figure that must (still) be read
+  double value;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
+
+class Faults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, AreNamedWithTheirLine) {
+  const FaultCase& c = GetParam();
+  ParsedReport report = results::parse_report(c.text);
+  std::string reasons = all_reasons(report);
+  if (c.problem.empty()) {
+    // Too short to be complete: only the count of missing figures may show.
+    for (const auto& d : report.diagnostics) EXPECT_EQ(d.line, 0) << reasons;
+  } else {
+    EXPECT_NE(reasons.find(c.problem), std::string::npos) << reasons;
+  }
+  if (c.key) {
+    auto value = value_of(report, *c.key);
+    ASSERT_TRUE(value) << reasons;
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(*value));
+    } else {
+      EXPECT_EQ(*value, c.value);
+    }
+  }
+}
+
+const FigureKey write_rate{Op::bytewise_write, Scope::single, -1, Quantity::bytes_per_second};
+const FigureKey write_time{Op::bytewise_write, Scope::single, -1, Quantity::seconds};
+const FigureKey streams_rate{Op::files_streams, Scope::single, -1, Quantity::files_per_second};
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, Faults,
+    testing::Values(
+        FaultCase{"figure_before_any_phase",
+                  "Thread(s): 1\nPower of Handling Files -- Lower\nThe system spent: 1 Secs.\n",
+                  "3: single-thread figure outside the single-thread phase", std::nullopt, 0},
+        FaultCase{"files_figure_in_transfer_section",
+                  single_bytewise + "The system could process  5 Files/sec.\n",
+                  "4: file-handling figure outside", std::nullopt, 0},
+        FaultCase{"bad_number", single_bytewise + "The system spent: 1.2.3 Secs. to Write.\n",
+                  "4: bad number \"1.2.3\"", std::nullopt, 0},
+        FaultCase{"rate_without_time", single_bytewise + "It was: 2 Millions Accesses/sec.\n",
+                  "4: transfer rate without a time line", std::nullopt, 0},
+        FaultCase{"megabytes_disagree",
+                  single_bytewise +
+                      "The system spent: 4 Secs. to Write.\nIt was: 2 Millions Accesses/sec.\n"
+                      "Conventionally, it was: 2 MB/sec.\n",
+                  "6: MB/sec figure 2 disagrees", write_rate, 2e6},
+        FaultCase{"megabytes_stand_in_for_an_unreadable_rate",
+                  single_bytewise +
+                      "The system spent: 4 Secs. to Write.\nIt was: ?? Millions Accesses/sec.\n"
+                      "Conventionally, it was: 0.5 MB/sec.\n",
+                  "5: bad number \"??\"", write_rate, 524288},
+        FaultCase{"repeated_figure",
+                  single_bytewise + "The system spent: 4 Secs. to Write.\n"
+                                    "The system spent: 5 Secs. to Write.\n",
+                  "5: repeats the figure of line 4", write_time, 4},
+        FaultCase{"thread_rate_after_another_threads_time",
+                  "Thread(s): 2\nMulti-Thread Enabled:\nHigh writing and reading speeds:\n"
+                  "Thread:0 The system spent: 1 Secs. to Write.\n"
+                  "Thread:1 It was: 8 Millions Accesses/sec.\n",
+                  "5: rate of thread 1 after a time line of thread 0", std::nullopt, 0},
+        FaultCase{"thread_beyond_count",
+                  "Thread(s): 1\nMulti-Thread Enabled:\nPower of Handling Files -- Lower.\n"
+                  "Thread:3 The system spent: 1 Secs.\n",
+                  "4: thread 3 beyond the thread count of 1",
+                  FigureKey{Op::files_streams, Scope::thread, 3, Quantity::seconds}, 1},
+        FaultCase{"bad_thread_number",
+                  "Thread(s): 1\nMulti-Thread Enabled:\nPower of Handling Files -- Lower.\n"
+                  "Thread:-1 The system spent: 1 Secs.\n",
+                  "4: bad thread number", std::nullopt, 0},
+        FaultCase{"improvement_without_overall",
+                  "Thread(s): 1\nMulti-Thread Enabled:\nLow writing and reading speeds:\n"
+                  "Multi-Thread Improvements: 2 times.\n",
+                  "4: improvement ratio without an overall rate", std::nullopt, 0},
+        FaultCase{"no_thread_count",
+                  "Force to be single thread.\nPower of Handling Files -- Lower\n"
+                  "The system spent: 1 Secs.\n",
+                  "0: no \"Thread(s):\" line", std::nullopt, 0},
+        FaultCase{"zero_time_gives_inf",
+                  "Thread(s): 1\nForce to be single thread.\nPower of Handling Files -- Lower\n"
+                  "The system spent: 0 Secs.\nThe system could process  inf Files/sec.\n",
+                  "", streams_rate, inf},
+        FaultCase{"nan_ratio",
+                  "Thread(s): 1\nMulti-Thread Enabled:\nPower of Handling Files -- Higher.\n"
+                  "Overall, The system could process: 0 Files/sec.\n"
+                  "Multi-Thread Improvements: -nan times.\n",
+                  "", FigureKey{Op::files_descriptors, Scope::overall, -1, Quantity::improvement},
+                  std::nan("")},
+        FaultCase{"crlf_line_ends",
+                  "Thread(s): 1\r\nForce to be single thread.\r\n"
+                  "Power of Handling Files -- Lower\r\nThe system could process  7 Files/sec.\r\n",
+                  "", streams_rate, 7},
+        FaultCase{"console_spellings",
+                  "Thread(s): 2\nMulti-Thread Enabled:\nPower of Handling Files -- Hihger\n"
+                  "Thread:1 The system could process 7 Files/sec.\n"
+                  "Multi-Thread Enabled:\nHigh writing and reading speeds:\n"
+                  "Thread:1 The system spent: 1 Secs. to Read.\n"
+                  "Thread:1 It was: 3 Millions Access/sec.\n",
+                  "", FigureKey{Op::bulk_read, Scope::thread, 1, Quantity::bytes_per_second}, 3e6}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Parser, BoundsItsProblemsOnGarbage) {
+  std::string garbage;
+  for (int i = 0; i < 1000; i++) garbage += "line\x01\xFF with \"quotes\" and a\rreturn\n";
+  garbage += std::string(100000, 'x');  // a last line without a line end
+  ParsedReport report = results::parse_report(garbage);
+  EXPECT_TRUE(report.figures.empty());
+  EXPECT_EQ(report.diagnostics.size(), results::max_diagnostics);
+  EXPECT_EQ(report.unlisted, 1001 - results::max_diagnostics);
+  for (const auto& d : report.diagnostics) {
+    EXPECT_LT(d.reason.size(), 200u);
+    for (char c : d.reason) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << d.reason;
+  }
+}
+
+}  // namespace

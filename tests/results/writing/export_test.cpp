@@ -1,0 +1,237 @@
+// CSV and JSON hold every figure the report printed, in fixed units: each
+// value is checked against the report's own text, independently of how the
+// parser places it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "results/model/group_statistics.hpp"
+#include "results/writing/csv_writer.hpp"
+#include "results/writing/formats.hpp"
+#include "results/writing/json_writer.hpp"
+#include "support.hpp"
+
+namespace {
+
+using results_test::printed_numbers;
+
+struct Value {
+  std::string quantity;
+  std::string unit;
+  double value;
+};
+
+// The figures of an export, read back through an independent reader.
+std::vector<Value> read_export(const std::string& format, const results::Run& run) {
+  std::ostringstream out;
+  std::vector<Value> values;
+  if (format == "csv") {
+    results::write_csv(out, {run});
+    auto records = results_test::parse_csv(out.str());
+    EXPECT_EQ(records.at(0).at(9), "value");
+    for (std::size_t i = 1; i < records.size(); i++) {
+      EXPECT_EQ(records[i].size(), 10u);
+      values.push_back({records[i][7], records[i][8], std::strtod(records[i][9].c_str(), nullptr)});
+    }
+  } else {
+    results::write_json(out, {run});
+    for (const auto& record : nlohmann::json::parse(out.str())) {
+      values.push_back({record["quantity"], record["unit"], record["value"].get<double>()});
+    }
+  }
+  return values;
+}
+
+std::vector<double> sorted_values(const std::vector<Value>& values, const std::string& quantity,
+                                  const std::string& unit) {
+  std::vector<double> out;
+  for (const Value& v : values) {
+    if (v.quantity == quantity) {
+      EXPECT_EQ(v.unit, unit);
+      out.push_back(v.value);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<double> sorted_scaled(std::vector<double> numbers, double factor) {
+  for (double& n : numbers) n *= factor;
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+class Exports : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(Exports, MatchTheReportsPrintedNumbers) {
+  auto [format, fixture] = GetParam();
+  std::string report = results_test::read_file(results_test::fixture_path(fixture));
+  results::LoadedFile file = results_test::load_fixture(fixture);
+  std::vector<Value> values = read_export(format, file.run);
+  ASSERT_EQ(values.size(), file.run.figures.size());
+
+  EXPECT_EQ(sorted_values(values, "time", "s"), sorted_scaled(printed_numbers(report, "Secs."), 1));
+  EXPECT_EQ(sorted_values(values, "file-rate", "files/s"),
+            sorted_scaled(printed_numbers(report, "Files/sec."), 1));
+  EXPECT_EQ(sorted_values(values, "improvement", "ratio"),
+            sorted_scaled(printed_numbers(report, "times."), 1));
+
+  // Bytes per second come exactly from the millions of accesses...
+  std::vector<double> bytes = sorted_values(values, "byte-rate", "bytes/s");
+  std::vector<double> millions = sorted_scaled(printed_numbers(report, "Millions"), 1e6);
+  ASSERT_EQ(bytes.size(), millions.size());
+  for (std::size_t i = 0; i < bytes.size(); i++) {
+    EXPECT_NEAR(bytes[i], millions[i], 1e-15 * millions[i]);
+  }
+  // ...and agree with MB/sec x 1048576 within two six-digit roundings.
+  std::vector<double> megabytes = sorted_scaled(printed_numbers(report, "MB/sec."), 1048576);
+  ASSERT_EQ(bytes.size(), megabytes.size());
+  for (std::size_t i = 0; i < bytes.size(); i++) {
+    EXPECT_NEAR(bytes[i], megabytes[i], 1e-5 * megabytes[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Exports,
+                         testing::Combine(testing::Values("csv", "json"),
+                                          testing::Values("run-1-thread.txt", "run-2-threads.txt",
+                                                          "failing-directory.txt",
+                                                          "truncated.txt")),
+                         [](const auto& info) {
+                           std::string name =
+                               std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                           name = name.substr(0, name.find('.'));
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+// A run whose name holds the characters CSV must quote and bytes JSON cannot
+// carry, and a value JSON cannot hold.
+results::Run awkward_run() {
+  results::Run run;
+  run.source = "dir,\"q\"/results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026\n.txt\xFF";
+  run.stamp = results::RunStamp{"UTC", "2026-12-14T05:43:19"};
+  run.figures.push_back(results::Figure{
+      {results::Test::bulk_read, results::Scope::thread, 3, results::Quantity::bytes_per_second},
+      std::numeric_limits<double>::infinity(),
+      1,
+      std::nullopt});
+  return run;
+}
+
+TEST(Exports, CsvQuotesNamesAndLeavesAbsentFieldsEmpty) {
+  std::ostringstream out;
+  results::write_csv(out, {awkward_run()});
+  auto records = results_test::parse_csv(out.str());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1],
+            (std::vector<std::string>{awkward_run().source, "2026-12-14T05:43:19", "UTC", "",
+                                      "bulk-read", "thread", "3", "byte-rate", "bytes/s", "inf"}));
+}
+
+TEST(Exports, JsonUsesNullForWhatIsAbsentOrNotFinite) {
+  std::ostringstream out;
+  results::write_json(out, {awkward_run()});
+  auto records = nlohmann::json::parse(out.str());
+  ASSERT_EQ(records.size(), 1u);
+  const auto& record = records[0];
+  EXPECT_TRUE(record["threads"].is_null());
+  EXPECT_TRUE(record["value"].is_null());
+  EXPECT_EQ(record["thread"], 3);
+  EXPECT_EQ(record["zone"], "UTC");
+  // The invalid byte becomes U+FFFD; the newline survives as JSON escapes it.
+  std::string file = record["file"];
+  EXPECT_EQ(file.substr(file.size() - 7), ".txt\xEF\xBF\xBD");
+  EXPECT_NE(file.find("2026\n.txt"), std::string::npos);
+}
+
+// Groups of real runs: after the runs' own figures come the statistics,
+// the same numbers that group_statistics gives the table.
+TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
+  results::Analysis analysis;
+  analysis.statistics = true;
+  results::Group three{"runs/three", true, {}};
+  for (const char* name : {"run-2-threads.txt", "failing-directory.txt", "truncated.txt"}) {
+    three.runs.push_back(results_test::load_fixture(name).run);
+  }
+  analysis.groups = {three,
+                     {"one.txt", false, {results_test::load_fixture("run-2-threads.txt").run}}};
+  auto stats = results::group_statistics(analysis.groups, analysis.alpha);
+
+  std::ostringstream csv_out, json_out;
+  results::output_formats()[1].write(csv_out, analysis);
+  results::output_formats()[2].write(json_out, analysis);
+  auto records = results_test::parse_csv(csv_out.str());
+  auto objects = nlohmann::json::parse(json_out.str());
+  ASSERT_EQ(records.at(0).size(), 11u);
+  EXPECT_EQ(records[0][10], "statistic");
+  ASSERT_EQ(objects.size() + 1, records.size());
+
+  std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
+  std::map<std::string, int> per_statistic;
+  for (std::size_t i = 1; i < records.size(); i++) {
+    const auto& r = records[i];
+    const auto& object = objects[i - 1];
+    ASSERT_EQ(r.size(), 11u);
+    if (i <= figures) {
+      EXPECT_EQ(r[10], "") << i;
+      EXPECT_TRUE(object["statistic"].is_null());
+      continue;
+    }
+    per_statistic[r[10]]++;
+    EXPECT_EQ(object["statistic"], r[10]);
+    EXPECT_EQ(object["file"], r[0]);
+    EXPECT_EQ(r[3], "2");
+    // Find the figure's statistics by its test, scope, thread and quantity.
+    std::size_t group = r[0] == "runs/three" ? 0 : 1;
+    const results::Summary* summary = nullptr;
+    const results::Difference* difference = nullptr;
+    for (const auto& figure : stats) {
+      std::string thread =
+          figure.key.scope == results::Scope::thread ? std::to_string(figure.key.thread) : "";
+      if (results::test_name(figure.key.test) == r[4] &&
+          results::scope_name(figure.key.scope) == r[5] && thread == r[6] &&
+          results::quantity_name(figure.key.quantity) == r[7]) {
+        summary = &*figure.groups[group].summary;
+        if (figure.groups[group].difference) difference = &*figure.groups[group].difference;
+      }
+    }
+    ASSERT_NE(summary, nullptr) << r[4] << ' ' << r[5] << ' ' << r[7];
+    std::map<std::string, double> expected{{"n", static_cast<double>(summary->n)},
+                                           {"median", summary->median},
+                                           {"minimum", summary->minimum},
+                                           {"maximum", summary->maximum},
+                                           {"mean", summary->mean},
+                                           {"sd", summary->sd},
+                                           {"cv", summary->cv}};
+    if (difference) {
+      expected["median-change"] = difference->change_percent;
+      expected["p-value"] = difference->test.p_value;
+    }
+    ASSERT_EQ(expected.count(r[10]), 1u) << r[10];
+    double value = std::strtod(r[9].c_str(), nullptr);
+    double want = expected[r[10]];
+    if (std::isnan(want)) {
+      EXPECT_EQ(r[9], "nan");
+      EXPECT_TRUE(object["value"].is_null());
+    } else {
+      EXPECT_EQ(value, want) << r[10];
+      EXPECT_EQ(object["value"].get<double>(), want) << r[10];
+    }
+  }
+  // 48 figures in both groups; change and p only for the second.
+  EXPECT_EQ(per_statistic, (std::map<std::string, int>{{"n", 96},
+                                                       {"median", 96},
+                                                       {"minimum", 96},
+                                                       {"maximum", 96},
+                                                       {"mean", 96},
+                                                       {"sd", 96},
+                                                       {"cv", 96},
+                                                       {"median-change", 48},
+                                                       {"p-value", 48}}));
+}
+
+}  // namespace
