@@ -12,6 +12,7 @@
 #include "driver/startup.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
+#include "report/banner.hpp"
 #include "report/problems.hpp"
 #include "report/results_file.hpp"
 #include "state/state.hpp"

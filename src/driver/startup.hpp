@@ -1,5 +1,4 @@
-// Start-up and exit steps of the run: thread cap, results-file name, banner
-// and the closing lines.
+// Start-up steps of the run: the thread count and the results-file name.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +26,3 @@ void configure_threads();
 
 // Names the results file from the current local time and zone.
 void name_results_file();
-
-// Console banner, file banner and, when the maximum exceeded the cap, the
-// thread-limit line on both sinks.
-void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread_count,
-                  std::int64_t uncapped_count);
-
-// The console-only lines that end a run. The line naming the results file
-// (dir, which may be null, and name) is printed only when it was saved.
-void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved);

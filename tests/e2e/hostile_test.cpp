@@ -20,14 +20,6 @@
 namespace e2e {
 namespace {
 
-RunOptions failing_scratch_files(int threads) {
-  RunOptions options = options_for(threads);
-  options.preload = ULVANE_YELB_SHIM;
-  options.env["ULVANE_SHIM_FAIL"] = "data-x86-64-Linux";
-  options.timeout_seconds = 300;
-  return options;
-}
-
 // The results-file names a run started within the next few seconds may
 // use, in the test zone.
 std::vector<std::string> coming_results_names() {

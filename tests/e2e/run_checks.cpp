@@ -46,6 +46,14 @@ RunOptions options_for(int threads) {
   return options;
 }
 
+RunOptions failing_scratch_files(int threads) {
+  RunOptions options = options_for(threads);
+  options.preload = ULVANE_YELB_SHIM;
+  options.env["ULVANE_SHIM_FAIL"] = "data-x86-64-Linux";
+  options.timeout_seconds = 600;  // a hang fails the test rather than stalling it
+  return options;
+}
+
 void expect_complete_run(const RunResult& result, const fs::path& run_dir,
                          const Expectations& expectations, bool results_file_expected, int status) {
   EXPECT_EQ(result.exit_status, status) << result.err;

@@ -17,6 +17,11 @@ inline constexpr long test_zone_offset = 9 * 3600;
 // Options for a run with the test time zone and the given thread count.
 RunOptions options_for(int threads);
 
+// The same, with every scratch-file open and removal failing through the
+// preloaded shim, so that any thread count finishes in seconds while the
+// results file is still written.
+RunOptions failing_scratch_files(int threads);
+
 // Exit statuses of a run that reached its end.
 inline constexpr int status_measured = 0;    // every test measured the disk, results saved
 inline constexpr int status_unmeasured = 1;  // some test's figures do not measure the disk

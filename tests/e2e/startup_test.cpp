@@ -12,13 +12,6 @@
 namespace e2e {
 namespace {
 
-RunOptions failing_scratch_files(int threads) {
-  RunOptions options = options_for(threads);
-  options.preload = ULVANE_YELB_SHIM;
-  options.env["ULVANE_SHIM_FAIL"] = "data-x86-64-Linux";
-  return options;
-}
-
 // 128 threads with the limit line. That exactly 128 gives no line is
 // decided by the same comparison, which the unit tests check at 128 and 129.
 TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
@@ -59,28 +52,26 @@ bool make_unwritable(const TempDir& dir, RunOptions& options) {
   return false;
 }
 
+// Every call on the disk really fails here (no shim), for 3 threads on the
+// 2 cores. Threads that fail to open their files print "Unable to open
+// file" at about the same moment; the 129-thread run above gives an
+// unlocked print its far larger chance to split a line.
 TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
-  // Threads that fail to open their files print at about the same moment;
-  // repeated runs give an unlocked print its chance to split a line.
-  for (int threads : {2, 3}) {
-    for (int attempt = 0; attempt < 3; attempt++) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + ", run " + std::to_string(attempt));
-      TempDir dir;
-      RunOptions options = options_for(threads);
-      if (!make_unwritable(dir, options))
-        GTEST_SKIP() << "cannot make a directory unwritable here: no tmpfs mount in a private "
-                        "mount namespace, and root ignores permissions";
-      const RunResult result = run(dir.path(), options);
-      Expectations e;
-      e.threads = threads;
-      e.read_open_fails = true;
-      expect_complete_run(result, dir.path(), e, false, status_unmeasured | status_not_saved);
-      expect_errors(result, {"the results could not be saved in \"" + dir.path().string() + "/",
-                             "Low reading speed, single thread"});
-      EXPECT_TRUE(file_names(result.dir).empty());
-      chmod(dir.path().c_str(), 0755);
-    }
-  }
+  constexpr int threads = 3;
+  TempDir dir;
+  RunOptions options = options_for(threads);
+  if (!make_unwritable(dir, options))
+    GTEST_SKIP() << "cannot make a directory unwritable here: no tmpfs mount in a private "
+                    "mount namespace, and root ignores permissions";
+  const RunResult result = run(dir.path(), options);
+  Expectations e;
+  e.threads = threads;
+  e.read_open_fails = true;
+  expect_complete_run(result, dir.path(), e, false, status_unmeasured | status_not_saved);
+  expect_errors(result, {"the results could not be saved in \"" + dir.path().string() + "/",
+                         "Low reading speed, single thread", "Low reading speed, threads 0-2"});
+  EXPECT_TRUE(file_names(result.dir).empty());
+  chmod(dir.path().c_str(), 0755);
 }
 
 TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {

@@ -1,11 +1,23 @@
 // Report blocks of the parallel regions and the totals that follow them.
-#include <omp.h>
+#include "report/multi_blocks.hpp"
 
-#include "phases/multi/multi.hpp"
 #include "report/rates.hpp"
-#include "state/state.hpp"
 
 namespace {
+struct Header {
+  const char* console;
+  const char* file;
+};
+
+constexpr Header headers[] = {
+    {"Power of Handling Files -- Lower", "Power of Handling Files -- Lower."},
+    {"Power of Handling Files -- Higher", "Power of Handling Files -- Higher."},
+    {"Low writing and reading speeds:", "Low writing and reading speeds:"},
+    {"High writing and reading speeds:", "High writing and reading speeds:"},
+};
+
+constexpr const char* spent_suffixes[] = {" Secs. to Write.", " Secs. to Read."};
+
 // The overall rate of one direction and its conventional speed.
 void print_overall(std::ostream& sink, double total, const char* direction,
                    const char* speed_name) {
@@ -21,17 +33,12 @@ void print_improvement(std::ostream& console, std::ostream& file, double ratio) 
 }
 }  // namespace
 
-void add_thread_slots(double& total, const double* slots) {
-  for (int i = 0; i < omp_get_max_threads() && i < slot_count; i++) total += slots[i];
-}
-
-void print_multi_header(std::ostream& console, std::ostream& file, const char* console_title,
-                        const char* file_title) {
+void print_multi_header(std::ostream& console, std::ostream& file, report_section section) {
   console << "Multi-Thread Enabled:" << std::endl;
   file << "Multi-Thread Enabled:" << std::endl;
-  console << console_title << std::endl;
+  console << headers[section].console << std::endl;
   console << std::endl;
-  file << file_title << std::endl;
+  file << headers[section].file << std::endl;
   file << std::endl;
 }
 
@@ -58,8 +65,8 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
 }
 
 void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32_t n, double spent,
-                           double rate, const char* spent_suffix) {
-  // The console says "Access/sec." where the file says "Accesses/sec.".
+                           double rate, transfer_direction direction) {
+  const char* spent_suffix = spent_suffixes[direction];
   console << "Thread:" << n << " "
           << "The system spent: " << spent << spent_suffix << std::endl;
   console << "Thread:" << n << " "

@@ -1,0 +1,60 @@
+// Report blocks of the single-thread tests.
+#include "report/single_blocks.hpp"
+
+#include "report/rates.hpp"
+
+namespace {
+struct Heading {
+  const char* console;
+  const char* file;
+};
+
+// The console keeps the descriptor test's historical spelling.
+constexpr Heading headings[] = {
+    {"Power of Handling Files -- Lower", "Power of Handling Files -- Lower"},
+    {"Power of Handling Files -- Hihger", "Power of Handling Files -- Higher"},
+    {"Low writing and reading speeds:", "Low writing and reading speeds:"},
+    {"High writing and reading speeds:", "High writing and reading speeds:"},
+};
+
+constexpr const char* spent_suffixes[] = {" Secs. to Write.", " Secs. to Read:"};
+}  // namespace
+
+void print_single_heading(std::ostream& console, std::ostream& file) {
+  console << "Force to be single thread." << std::endl;
+  console << std::endl;
+  file << "Force to be single thread." << std::endl;
+  file << std::endl;
+}
+
+void print_section_heading(std::ostream& console, std::ostream& file, report_section section) {
+  console << headings[section].console << std::endl;
+  console << std::endl;
+  file << headings[section].file << std::endl;
+  file << std::endl;
+}
+
+void print_file_handling_result(std::ostream& console, std::ostream& file, double spent,
+                                double rate) {
+  console << "The system spent: " << spent << " Secs." << std::endl;
+  console << "The system could process " << rate << " Files/sec." << std::endl;
+  console << std::endl;
+  file << "The system spent: " << spent << " Secs." << std::endl;
+  file << "The system could process  " << rate << " Files/sec." << std::endl;
+  file << std::endl;
+}
+
+void print_transfer_result(std::ostream& console, std::ostream& file, double spent, double rate,
+                           transfer_direction direction, bool blank_after) {
+  for (std::ostream* sink : {&console, &file}) {
+    *sink << "The system spent: " << spent << spent_suffixes[direction] << std::endl;
+    *sink << "It was: " << millions(rate) << " Millions Accesses/sec." << std::endl;
+    *sink << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
+    if (blank_after) *sink << std::endl;
+  }
+}
+
+void print_section_end(std::ostream& console, std::ostream& file) {
+  console << std::endl;
+  file << std::endl;
+}
