@@ -74,9 +74,11 @@ TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
   chmod(dir.path().c_str(), 0755);
 }
 
+// The scratch files fail through the shim: what matters here is the
+// directory that is gone before the run starts, not the calls on it.
 TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {
   TempDir dir;
-  RunOptions options = options_for(1);
+  RunOptions options = failing_scratch_files(1);
   options.remove_cwd_first = true;
   const RunResult result = run(dir.path(), options);
   Expectations e;
