@@ -34,7 +34,10 @@ bool directory_is_usable() {
 }  // namespace
 
 int run_benchmark() {
-  open_standard_descriptors();
+  if (!open_standard_descriptors()) {
+    print_no_standard_descriptors(std::cerr);
+    return exit_refused;
+  }
   configure_threads();
   name_results_file();
   if (!directory_is_usable()) return exit_refused;
@@ -47,14 +50,11 @@ int run_benchmark() {
   run_file_handling_tests(fout);
   run_bytewise_test(fout);
   run_bulk_test(fout);
-  note_results_file_state(fout);
 
   run_stream_files_region(fout);
   report_stream_files_totals(fout);
-  note_results_file_state(fout);
   run_descriptor_files_region(fout);
   report_descriptor_files_totals(fout);
-  note_results_file_state(fout);
   run_transfer_region(fout);
   report_bulk_totals(fout);
 

@@ -11,13 +11,16 @@
 
 #include "state/state.hpp"
 
-void open_standard_descriptors() {
+bool open_standard_descriptors() {
   for (int fd = 0; fd <= 2; fd++) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is fd itself, since those below it are open.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened != fd && opened >= 0) close(opened);
+    if (opened == fd) continue;
+    if (opened >= 0) close(opened);
+    return false;
   }
+  return true;
 }
 
 bool lock_working_directory() {

@@ -8,8 +8,9 @@
 #include <string>
 
 // Makes sure descriptors 0, 1 and 2 are open (on /dev/null where they were
-// closed), so that no file the run opens lands on one of them.
-void open_standard_descriptors();
+// closed), so that no file the run opens lands on one of them. False when
+// a closed one could not be filled.
+bool open_standard_descriptors();
 
 // Takes an exclusive lock on the working directory, held until the process
 // ends. Returns false only when another process holds it; where the file

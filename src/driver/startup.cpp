@@ -3,6 +3,7 @@
 
 #include <omp.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -19,12 +20,13 @@ std::int64_t requested_threads(std::int32_t runtime_maximum, const char* num_thr
   std::int64_t asked = -1;
   if (num_threads != nullptr) {
     const char* p = num_threads;
-    while (*p == ' ' || *p == '\t') p++;
+    while (std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (*p == '+') p++;
     if (*p >= '0' && *p <= '9') {
       asked = 0;
       for (; *p >= '0' && *p <= '9'; p++)
         asked = asked > (beyond_any_cap - 9) / 10 ? beyond_any_cap : asked * 10 + (*p - '0');
-      while (*p == ' ' || *p == '\t') p++;
+      while (std::isspace(static_cast<unsigned char>(*p))) p++;
       if (*p != '\0' && *p != ',') asked = -1;  // not a count the runtime takes either
     }
   }
@@ -42,8 +44,10 @@ std::int32_t team_size(std::int64_t requested, std::int64_t thread_limit) {
 void configure_threads() {
   threads_f = requested_threads(omp_get_max_threads(), std::getenv("OMP_NUM_THREADS"));
   threads = team_size(threads_f, omp_get_thread_limit());
-  // Every region must run with the whole team the report names.
+  // Every region must run with the whole team the report names: no dynamic
+  // adjustment, and the regions active whatever OMP_MAX_ACTIVE_LEVELS says.
   omp_set_dynamic(0);
+  omp_set_max_active_levels(1);
   omp_set_num_threads(threads);
 }
 

@@ -1,6 +1,8 @@
 // The lines that open and close a run.
 #include "report/banner.hpp"
 
+#include "report/results_file.hpp"
+
 namespace {
 constexpr const char* title =
     "Pravel :: Korundel Benchmark Ulvane Yelb for Mac on x86 64bit system 2019.12.25.";
@@ -31,6 +33,7 @@ void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread
     console << limit_line << std::endl;
     file << limit_line << std::endl;
   }
+  note_results_file_state(file);
 }
 
 void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved) {

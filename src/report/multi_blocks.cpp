@@ -2,6 +2,7 @@
 #include "report/multi_blocks.hpp"
 
 #include "report/rates.hpp"
+#include "report/results_file.hpp"
 
 namespace {
 struct Header {
@@ -30,6 +31,7 @@ void print_overall(std::ostream& sink, double total, const char* direction,
 void print_improvement(std::ostream& console, std::ostream& file, double ratio) {
   console << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
   file << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
+  note_results_file_state(file);
 }
 }  // namespace
 
@@ -40,6 +42,7 @@ void print_multi_header(std::ostream& console, std::ostream& file, report_sectio
   console << std::endl;
   file << headers[section].file << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }
 
 void print_thread_file_handling(std::ostream& console, std::ostream& file, std::int32_t n,
@@ -50,6 +53,7 @@ void print_thread_file_handling(std::ostream& console, std::ostream& file, std::
     *sink << "Thread:" << n << " "
           << "The system could process " << rate << " Files/sec." << std::endl;
   }
+  note_results_file_state(file);
 }
 
 void print_file_handling_totals(std::ostream& console, std::ostream& file, double total,
@@ -62,6 +66,7 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
   print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }
 
 void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32_t n, double spent,
@@ -77,6 +82,7 @@ void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32
   file << "Thread:" << n << " "
        << "It was: " << millions(rate) << " Millions Accesses/sec." << std::endl;
   file << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
+  note_results_file_state(file);
 }
 
 void print_write_total(std::ostream& console, std::ostream& file, int leading_blanks, double total,
@@ -86,6 +92,7 @@ void print_write_total(std::ostream& console, std::ostream& file, int leading_bl
     print_overall(*sink, total, "Write", "writing");
   }
   print_improvement(console, file, total / single_rate);
+  note_results_file_state(file);
 }
 
 void print_read_total(std::ostream& console, std::ostream& file, double total, double single_rate) {
@@ -94,4 +101,5 @@ void print_read_total(std::ostream& console, std::ostream& file, double total, d
   print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }

@@ -24,6 +24,8 @@ const char* outcome_text(test_outcome outcome, test_id test) {
   switch (outcome) {
     case outcome_measured:
       return "measured";
+    case outcome_not_run:
+      return "no thread ran it (the runtime started a smaller team than the report names)";
     case outcome_not_opened:
       return test == test_stream_files || test == test_descriptor_files
                  ? "a file could not be created or opened"
@@ -76,6 +78,13 @@ void print_name_in_the_way(std::ostream& err, const char* name, const char* what
   err << program << "will not run here: \"" << escaped(name) << "\" is " << what
       << ", where the run writes a regular file of its own. Nothing was changed; move it away "
          "and start again."
+      << std::endl;
+}
+
+void print_no_standard_descriptors(std::ostream& err) {
+  err << program
+      << "will not run: standard input, output or error is closed and /dev/null cannot be "
+         "opened in its place. Nothing was changed."
       << std::endl;
 }
 

@@ -15,6 +15,10 @@ std::string escaped(const char* text);
 // symbolic link").
 void print_name_in_the_way(std::ostream& err, const char* name, const char* what);
 
+// The run refused to start because a closed standard descriptor could not
+// be opened on /dev/null.
+void print_no_standard_descriptors(std::ostream& err);
+
 // The run refused to start because another run holds the directory.
 void print_directory_busy(std::ostream& err, const char* dir);
 

@@ -16,7 +16,9 @@ void format_results_name(char* out, std::size_t size, const char* zone, const ch
 void format_results_name(char* out, std::size_t size, const std::tm& local);
 
 // Records in results_file_error the errno of the first failure seen on the
-// results file; later calls keep it.
+// results file; later calls keep it. Every report block calls it once its
+// file copy is written, on the thread that wrote it, so the errno is the
+// one the failing write left.
 void note_results_file_state(const std::ostream& fout);
 
 // Formats "<dir>/<name>" into out, cut to size bytes when the path is longer.

@@ -2,6 +2,7 @@
 #include "report/single_blocks.hpp"
 
 #include "report/rates.hpp"
+#include "report/results_file.hpp"
 
 namespace {
 struct Heading {
@@ -25,6 +26,7 @@ void print_single_heading(std::ostream& console, std::ostream& file) {
   console << std::endl;
   file << "Force to be single thread." << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }
 
 void print_section_heading(std::ostream& console, std::ostream& file, report_section section) {
@@ -32,6 +34,7 @@ void print_section_heading(std::ostream& console, std::ostream& file, report_sec
   console << std::endl;
   file << headings[section].file << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }
 
 void print_file_handling_result(std::ostream& console, std::ostream& file, double spent,
@@ -42,6 +45,7 @@ void print_file_handling_result(std::ostream& console, std::ostream& file, doubl
   file << "The system spent: " << spent << " Secs." << std::endl;
   file << "The system could process  " << rate << " Files/sec." << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }
 
 void print_transfer_result(std::ostream& console, std::ostream& file, double spent, double rate,
@@ -52,9 +56,11 @@ void print_transfer_result(std::ostream& console, std::ostream& file, double spe
     *sink << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
     if (blank_after) *sink << std::endl;
   }
+  note_results_file_state(file);
 }
 
 void print_section_end(std::ostream& console, std::ostream& file) {
   console << std::endl;
   file << std::endl;
+  note_results_file_state(file);
 }

@@ -74,6 +74,7 @@ enum test_id : std::uint8_t {
   test_count
 };
 enum test_outcome : std::uint8_t {
+  outcome_not_run,       // no thread ran the test in this slot (the zeroed start)
   outcome_measured,      // every call the checks can see succeeded
   outcome_not_opened,    // the file could not be created or opened
   outcome_write_failed,  // a write failed or came up short

@@ -98,7 +98,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     dup2(err, 2);
     if (chdir(dir.c_str()) != 0) _exit(121);
     if (options.remove_cwd_first && rmdir(dir.c_str()) != 0) _exit(122);
-    if (options.close_stdout) close(1);
+    if (options.close_descriptor >= 0) close(options.close_descriptor);
     if (options.timeout_seconds > 0) alarm(options.timeout_seconds);  // survives exec
     execvpe(argv[0], argv.data(), envp.data());
     _exit(123);

@@ -24,7 +24,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // added to (or replacing) the test's environment
   std::optional<std::string> preload;      // library put into LD_PRELOAD
   bool remove_cwd_first = false;           // remove the working directory before exec
-  bool close_stdout = false;               // start with descriptor 1 closed
+  int close_descriptor = -1;               // start with this descriptor (0, 1 or 2) closed
   unsigned timeout_seconds = 0;            // killed (exit_status -1) after this long; 0: never
   // Mount a tmpfs over the working directory in a private mount namespace:
   // "ro" gives an unwritable directory, "size=N" a tiny full one. Its

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "run_checks.hpp"
 
@@ -144,23 +145,34 @@ TEST(HostileDirectory, ASecondRunInTheDirectoryIsRefused) {
   expect_complete_run(later, dir.path(), e, true, status_unmeasured);
 }
 
-TEST(HostileDirectory, ClosedStandardOutputKeepsTheResultsFileItsOwn) {
-  TempDir dir;
-  RunOptions options = failing_scratch_files(2);
-  options.close_stdout = true;
-  const RunResult result = run(dir.path(), options);
-  EXPECT_EQ(result.exit_status, status_unmeasured) << result.err;
-  EXPECT_EQ(result.out, "");
-  const auto file = results_file(dir.path());
-  ASSERT_TRUE(file.has_value());
-  Expectations e;
-  e.threads = 2;
-  e.read_open_fails = true;
-  Transcript report("results file", split_lines(read_file(*file)));
-  try {
-    expect_results_file(report, e);
-  } catch (const Mismatch& m) {
-    ADD_FAILURE() << m.what() << "\n--- results file ---\n" << read_file(*file);
+// A closed standard descriptor is filled with /dev/null before anything is
+// opened, so neither the directory lock nor the results file takes its
+// place and the results file holds its own report alone.
+TEST(HostileDirectory, ClosedStandardDescriptorsKeepTheResultsFileItsOwn) {
+  for (int closed : {0, 1, 2}) {
+    SCOPED_TRACE("descriptor " + std::to_string(closed) + " closed");
+    TempDir dir;
+    RunOptions options = failing_scratch_files(2);
+    options.close_descriptor = closed;
+    const RunResult result = run(dir.path(), options);
+    EXPECT_EQ(result.exit_status, status_unmeasured) << result.err;
+    if (closed == 1) {
+      EXPECT_EQ(result.out, "");
+    }
+    if (closed == 2) {
+      EXPECT_EQ(result.err, "");
+    }
+    const auto file = results_file(dir.path());
+    ASSERT_TRUE(file.has_value());
+    Expectations e;
+    e.threads = 2;
+    e.read_open_fails = true;
+    Transcript report("results file", split_lines(read_file(*file)));
+    try {
+      expect_results_file(report, e);
+    } catch (const Mismatch& m) {
+      ADD_FAILURE() << m.what() << "\n--- results file ---\n" << read_file(*file);
+    }
   }
 }
 
@@ -220,6 +232,7 @@ TEST(HostileDirectory, AWorkingDirectoryDeeperThanAnyPathBufferIsPrintedWhole) {
 }
 
 TEST(ThreadCount, TheThreadLineNamesTheTeamThatRuns) {
+  const int more_than_processors = static_cast<int>(std::thread::hardware_concurrency()) + 4;
   const struct {
     const char* what;
     std::map<std::string, std::string> env;
@@ -236,8 +249,19 @@ TEST(ThreadCount, TheThreadLineNamesTheTeamThatRuns) {
        {{"OMP_NUM_THREADS", "4294967296"}, {"OMP_THREAD_LIMIT", "2"}},
        2,
        true},
+      {"2147483648 threads",
+       {{"OMP_NUM_THREADS", "2147483648"}, {"OMP_THREAD_LIMIT", "2"}},
+       2,
+       true},
       {"thread limit 1", {{"OMP_NUM_THREADS", "4"}, {"OMP_THREAD_LIMIT", "1"}}, 1, false},
-      {"dynamic teams", {{"OMP_NUM_THREADS", "4"}, {"OMP_DYNAMIC", "true"}}, 4, false},
+      // More threads than processors, where dynamic adjustment would cut
+      // the team down to the idle processors.
+      {"dynamic teams",
+       {{"OMP_NUM_THREADS", std::to_string(more_than_processors)}, {"OMP_DYNAMIC", "true"}},
+       more_than_processors,
+       false},
+      // No active levels: every region would run with one thread.
+      {"no active levels", {{"OMP_NUM_THREADS", "2"}, {"OMP_MAX_ACTIVE_LEVELS", "0"}}, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,6 +12,7 @@
 #include "../common/files.hpp"
 #include "driver/safety.hpp"
 #include "report/problems.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -114,6 +115,39 @@ TEST(Problems, NamesStayOnOneLine) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find("\"results_x @ UTC time Mon\\n.txt\" is a symbolic link"), std::string::npos);
   EXPECT_NE(text.find("\"/w/a\\nb\\\\c\\x01\": Read-only file system"), std::string::npos) << text;
+}
+
+TEST(Problems, UnmeasuredTestsShareALinePerRunOfThreads) {
+  for (auto& outcome : single_outcomes) outcome = outcome_measured;
+  for (auto& test : thread_outcomes)
+    for (auto& outcome : test) outcome = outcome_measured;
+  single_outcomes[test_bytewise_write] = outcome_write_failed;
+  // Threads 1 and 2 never ran the stream test; thread 3's open failed.
+  thread_outcomes[test_stream_files][1] = outcome_not_run;
+  thread_outcomes[test_stream_files][2] = outcome_not_run;
+  thread_outcomes[test_stream_files][3] = outcome_not_opened;
+  // Past the team: never reported, whatever the slot holds.
+  thread_outcomes[test_bulk_read][4] = outcome_wrong_size;
+
+  std::ostringstream err;
+  EXPECT_TRUE(print_unmeasured_tests(err, 4));
+  EXPECT_EQ(err.str(),
+            "ulvane-yelb: Power of Handling Files -- Lower (streams), threads 1-2: the figures do "
+            "not measure the disk: no thread ran it (the runtime started a smaller team than the "
+            "report names)\n"
+            "ulvane-yelb: Power of Handling Files -- Lower (streams), thread 3: the figures do not "
+            "measure the disk: a file could not be created or opened\n"
+            "ulvane-yelb: Low writing speed, single thread: the figures do not measure the disk: a "
+            "write failed or came up short (is the disk full?)\n");
+
+  single_outcomes[test_bytewise_write] = outcome_measured;
+  thread_outcomes[test_stream_files][1] = thread_outcomes[test_stream_files][2] =
+      thread_outcomes[test_stream_files][3] = outcome_measured;
+  std::ostringstream none;
+  EXPECT_FALSE(print_unmeasured_tests(none, 4));
+  EXPECT_EQ(none.str(), "");
+  for (auto& test : thread_outcomes)
+    for (auto& outcome : test) outcome = outcome_not_run;
 }
 
 }  // namespace

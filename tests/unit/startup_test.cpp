@@ -30,6 +30,8 @@ TEST(RequestedThreads, OverflowedCountsStayAboveTheCap) {
       {0, "4294967296", 4294967296},           // wrapped to 0
       {1, "4294967297", 4294967297},           // wrapped to a small count
       {1, " 4294967297 ,2", 4294967297},       // spaces around the first count
+      {1, "+4294967297", 4294967297},          // a sign, as strtoul takes it
+      {1, "\n4294967297\n", 4294967297},       // any white space around it
       {2, "99999999999999999999999", beyond},  // saturates instead of wrapping
       {-1, "bogus", beyond},                   // wrapped, and nothing to read back
       {2, "12x", 2},                           // not a count: the runtime decides
