@@ -16,21 +16,10 @@ using results::ParsedReport;
 using results::Quantity;
 using results::Scope;
 using Op = results::Test;
+using results_test::all_reasons;
+using results_test::value_of;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-std::optional<double> value_of(const ParsedReport& report, FigureKey key) {
-  for (const auto& figure : report.figures) {
-    if (figure.key == key) return figure.value;
-  }
-  return std::nullopt;
-}
-
-std::string all_reasons(const ParsedReport& report) {
-  std::string text;
-  for (const auto& d : report.diagnostics) text += std::to_string(d.line) + ": " + d.reason + "\n";
-  return text;
-}
 
 struct FixtureCase {
   const char* name;
