@@ -30,7 +30,12 @@ std::string mpirun_missing() {
 }
 
 JobResult run_job(const fs::path& dir, int processes, bool read_only) {
-  std::string job = quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
+  // In a sanitized build, leak checks stay off in the MPI processes: Open
+  // MPI leaves allocations at exit whose stacks do not unwind through its
+  // libraries, so they can be neither told apart from ours nor suppressed.
+  // Every other check stays on.
+  std::string job = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                    quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
   if (geteuid() == 0) job += " --allow-run-as-root";
   job += " -np " + std::to_string(processes) + " " + quoted(ULVANE_YELB_MPI_BINARY);
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
