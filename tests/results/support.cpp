@@ -25,6 +25,19 @@ results::LoadedFile load_fixture(const std::string& name, const std::string& as)
   return results::load_results_text(as.empty() ? name : as, read_file(fixture_path(name)));
 }
 
+std::optional<double> value_of(const results::ParsedReport& report, const results::FigureKey& key) {
+  for (const auto& figure : report.figures) {
+    if (figure.key == key) return figure.value;
+  }
+  return std::nullopt;
+}
+
+std::string all_reasons(const results::ParsedReport& report) {
+  std::string text;
+  for (const auto& d : report.diagnostics) text += std::to_string(d.line) + ": " + d.reason + "\n";
+  return text;
+}
+
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& input) {
   TempDir dir("results-test");
   std::string in = (dir.path() / "in").string();

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../common/files.hpp"
 #include "results/model/figure.hpp"
 #include "results/reading/load.hpp"
+#include "results/reading/report_parser.hpp"
 
 namespace results_test {
 
@@ -25,6 +27,12 @@ struct ToolResult {
   std::string out;
   std::string err;
 };
+
+// The value of the figure with this key, if the report has it.
+std::optional<double> value_of(const results::ParsedReport& report, const results::FigureKey& key);
+
+// Every diagnostic as "LINE: reason", one a line, for failure messages.
+std::string all_reasons(const results::ParsedReport& report);
 
 // Runs the built tool with these arguments and this standard input.
 ToolResult run_tool(const std::vector<std::string>& args, const std::string& input = "");

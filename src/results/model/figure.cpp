@@ -28,10 +28,12 @@ struct ScopeNames {
   std::string_view name;
 };
 
-constexpr std::array<ScopeNames, 3> scope_names{{
+constexpr std::array<ScopeNames, 5> scope_names{{
     {Scope::single, "single"},
     {Scope::thread, "thread"},
     {Scope::overall, "overall"},
+    {Scope::rank, "rank"},
+    {Scope::aggregate, "aggregate"},
 }};
 
 struct QuantityNames {

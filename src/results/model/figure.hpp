@@ -24,7 +24,13 @@ inline constexpr std::array all_tests{Test::files_streams,  Test::files_descript
                                       Test::bytewise_write, Test::bytewise_read,
                                       Test::bulk_write,     Test::bulk_read};
 
-enum class Scope { single, thread, overall };
+// single: one thread (or MPI process 0 alone); thread / rank: one thread or
+// one MPI process; overall: the sum of their rates; aggregate: all of an MPI
+// job's work over the time from the earliest start to the latest end.
+enum class Scope { single, thread, overall, rank, aggregate };
+
+// Whether figures of the scope carry a thread or rank number.
+inline bool is_numbered(Scope scope) { return scope == Scope::thread || scope == Scope::rank; }
 
 // Every quantity has one fixed unit, whatever the report printed.
 enum class Quantity {
@@ -37,7 +43,7 @@ enum class Quantity {
 struct FigureKey {
   Test test;
   Scope scope;
-  int thread;  // the thread number for Scope::thread, -1 otherwise
+  int thread;  // the thread or rank number for a numbered scope, -1 otherwise
   Quantity quantity;
   auto operator<=>(const FigureKey&) const = default;
 };
@@ -60,6 +66,8 @@ struct RunStamp {
 struct Run {
   std::string source;  // the file name as given
   std::optional<int> threads;
+  std::optional<int> processes;    // of an MPI run
+  std::vector<std::string> hosts;  // of an MPI run, by rank ("" when not told)
   std::optional<RunStamp> stamp;
   std::vector<Figure> figures;  // in report order
 

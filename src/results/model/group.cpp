@@ -1,8 +1,8 @@
 // Splitting groups by thread count and naming them.
 #include "results/model/group.hpp"
 
-#include <limits>
 #include <map>
+#include <utility>
 
 #include "results/model/concat.hpp"
 #include "results/model/run_label.hpp"
@@ -17,15 +17,39 @@ std::string threads_text(std::optional<int> threads) {
   return concat({std::to_string(*threads), *threads == 1 ? " thread" : " threads"});
 }
 
+// How a run is split from others: its thread count, or its process count
+// for an MPI run (MPI runs after all thread counts), unknown ones last.
+std::pair<int, int> width_key(const Run& run) {
+  if (run.processes) return {1, *run.processes};
+  if (run.threads) return {0, *run.threads};
+  return {2, 0};
+}
+
+std::string width_text(const Run& run) {
+  if (!run.processes) return threads_text(run.threads);
+  return concat({std::to_string(*run.processes), *run.processes == 1 ? " process" : " processes"});
+}
+
+// The width all runs of the group share, or "threads unknown".
+std::string group_width_text(const Group& group) {
+  if (group.runs.empty()) return threads_text(std::nullopt);
+  for (const Run& run : group.runs) {
+    if (width_key(run) != width_key(group.runs.front())) return threads_text(std::nullopt);
+  }
+  return width_text(group.runs.front());
+}
+
 }  // namespace
 
 std::vector<Group> split_by_threads(std::vector<Group> groups, std::vector<GroupNote>& notes) {
   std::vector<Group> out;
   for (Group& group : groups) {
-    // Ascending thread counts, runs without one last.
-    std::map<int, std::vector<Run>> by_threads;
+    // Ascending thread counts, then MPI runs by process count, runs
+    // without either last.
+    std::map<std::pair<int, int>, std::vector<Run>> by_threads;
     for (Run& run : group.runs) {
-      by_threads[run.threads.value_or(std::numeric_limits<int>::max())].push_back(std::move(run));
+      const auto key = width_key(run);
+      by_threads[key].push_back(std::move(run));
     }
     if (by_threads.size() <= 1) {
       if (!by_threads.empty()) group.runs = std::move(by_threads.begin()->second);
@@ -34,11 +58,11 @@ std::vector<Group> split_by_threads(std::vector<Group> groups, std::vector<Group
     }
     std::string counts;
     for (auto& [key, runs] : by_threads) {
-      std::optional<int> threads = runs.front().threads;
+      const std::string width = width_text(runs.front());
       if (!counts.empty()) counts += ", ";
-      counts += threads_text(threads);
-      out.push_back(Group{concat({group.label, " [", threads_text(threads), "]"}), group.directory,
-                          std::move(runs)});
+      counts += width;
+      out.push_back(
+          Group{concat({group.label, " [", width, "]"}), group.directory, std::move(runs)});
     }
     notes.push_back(
         GroupNote{group.label, concat({"runs with different thread counts (", counts,
@@ -60,7 +84,7 @@ std::string group_caption(const Group& group) {
   if (!group.directory && group.runs.size() == 1) return run_label(group.runs.front());
   std::size_t n = group.runs.size();
   return concat({printable(group.label), ": ", std::to_string(n), n == 1 ? " run, " : " runs, ",
-                 threads_text(group_threads(group))});
+                 group_width_text(group)});
 }
 
 std::vector<const Run*> all_runs(const std::vector<Group>& groups) {

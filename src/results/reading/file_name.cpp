@@ -11,7 +11,9 @@ namespace results {
 
 namespace {
 
-constexpr std::string_view prefix = "results_ulvane_yelb_mac @ ";
+// The benchmark's results files, and those of its MPI program.
+constexpr std::array<std::string_view, 2> prefixes{"results_ulvane_yelb_mac @ ",
+                                                   "results_ulvane_yelb_mpi @ "};
 constexpr std::string_view separator = " time ";
 constexpr std::string_view suffix = ".txt";
 
@@ -59,8 +61,12 @@ std::optional<std::string> parse_asctime(std::string_view text) {
 
 std::optional<RunStamp> parse_results_name(std::string_view path) {
   std::string_view name = path.substr(path.rfind('/') + 1);
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return std::nullopt;
-  name.remove_prefix(prefix.size());
+  std::size_t prefix_size = 0;
+  for (std::string_view prefix : prefixes) {
+    if (name.starts_with(prefix)) prefix_size = prefix.size();
+  }
+  if (prefix_size == 0 || !name.ends_with(suffix)) return std::nullopt;
+  name.remove_prefix(prefix_size);
   name.remove_suffix(suffix.size());
   if (name.ends_with('\n')) name.remove_suffix(1);
   // The zone is the C library's abbreviation; the last " time " starts the date.

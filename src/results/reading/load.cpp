@@ -66,6 +66,8 @@ LoadedFile load_results_text(const std::string& path, std::string_view text) {
   LoadedFile file;
   file.run.source = path;
   file.run.threads = report.threads;
+  file.run.processes = report.processes;
+  file.run.hosts = std::move(report.hosts);
   file.run.stamp = parse_results_name(path);
   file.run.figures = std::move(report.figures);
   file.diagnostics = std::move(report.diagnostics);

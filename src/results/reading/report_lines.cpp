@@ -8,7 +8,7 @@ namespace results {
 
 namespace {
 
-// Where a line appears: alone, after "Thread:N", or either way.
+// Where a line appears: alone, after "Thread:N" or "Rank:N", or either way.
 enum class Prefix { none, thread, either };
 
 struct Pattern {
@@ -48,6 +48,28 @@ constexpr Pattern patterns[] = {
     {"Conventionally, total writing speed was: # MB/sec.", LineKind::total_writing_megabytes},
     {"Conventionally, total reading speed was: # MB/sec.", LineKind::total_reading_megabytes},
     {"Multi-Thread Improvements: # times.", LineKind::improvement},
+    // The MPI benchmark's own lines; a process's figures reuse the lines
+    // above after "Rank:N".
+    {"Pravel :: Korundel Benchmark Ulvane Yelb, MPI Edition.", LineKind::banner},
+    {"Process(es): #", LineKind::process_count},
+    {"Host: #", LineKind::host, Prefix::thread},
+    {"Process 0 alone:", LineKind::single_phase},
+    {"All processes together:", LineKind::multi_phase},
+    {"Multi-Process Improvements: # times.", LineKind::improvement},
+    {"Aggregate span: # Secs.", LineKind::aggregate_span},
+    {"Aggregate span: # Secs. to Write.", LineKind::aggregate_span_writing},
+    {"Aggregate span: # Secs. to Read.", LineKind::aggregate_span_reading},
+    {"Clock offsets known within: # Secs.", LineKind::clock_uncertainty},
+    {"Aggregate, The system could process: # Files/sec.", LineKind::aggregate_processed},
+    {"Aggregate, It was: # Millions Accesses/sec.to Write", LineKind::aggregate_writing},
+    {"Aggregate, It was: # Millions Accesses/sec.to Read", LineKind::aggregate_reading},
+    {"Conventionally, aggregate writing speed was: # MB/sec.",
+     LineKind::aggregate_writing_megabytes},
+    {"Conventionally, aggregate reading speed was: # MB/sec.",
+     LineKind::aggregate_reading_megabytes},
+    {"Aggregate Improvements: # times.", LineKind::aggregate_improvement},
+    {"Left out of the totals: its span could not be timed.", LineKind::left_out, Prefix::thread},
+    {"No totals: no process could time its span.", LineKind::no_totals},
 };
 
 bool prefix_fits(Prefix prefix, bool threaded) {

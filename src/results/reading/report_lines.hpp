@@ -27,6 +27,21 @@ enum class LineKind {
   total_writing_megabytes,
   total_reading_megabytes,
   improvement,
+  // Lines of the MPI benchmark's report (ulvane-yelb-mpi).
+  process_count,  // "Process(es): N"
+  host,           // "Rank:N Host: NAME"
+  aggregate_span,
+  aggregate_span_writing,
+  aggregate_span_reading,
+  clock_uncertainty,
+  aggregate_processed,
+  aggregate_writing,
+  aggregate_reading,
+  aggregate_writing_megabytes,
+  aggregate_reading_megabytes,
+  aggregate_improvement,
+  left_out,   // "Rank:N Left out of the totals: ..."
+  no_totals,  // no process could time its span
 };
 
 enum class Section { none, streams, descriptors, bytewise, bulk };
@@ -38,8 +53,9 @@ struct LineMatch {
 };
 
 // The pattern that words[first...] match. Lines of one thread carry a
-// "Thread:N" word first (first == 1); each pattern says whether it appears
-// with that prefix, without it, or both.
+// "Thread:N" word first, lines of one MPI process a "Rank:N" word (first ==
+// 1 for either); each pattern says whether it appears with such a prefix,
+// without it, or both.
 std::optional<LineMatch> classify_line(const std::vector<std::string_view>& words,
                                        std::size_t first);
 

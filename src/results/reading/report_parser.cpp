@@ -26,6 +26,7 @@ enum class Direction { write, read };
 struct Context {
   std::optional<FigureKey> pending_rate;  // the rate the next MB line restates
   std::optional<Test> overall_test;       // whose improvement ratio comes next
+  std::optional<Test> aggregate_test;     // whose aggregate improvement comes next
 };
 
 class Parser {
@@ -38,15 +39,20 @@ class Parser {
   void handle(const LineMatch& match, Scope scope, int thread, const Context& before);
   void heading(const LineMatch& match);
   void thread_count(std::string_view word);
+  void process_count(std::string_view word);
+  void host(Scope scope, int rank, std::string_view word);
+  void aggregate_span(std::optional<Direction> direction, std::string_view word);
 
   void files_figure(Scope scope, int thread, Quantity quantity, std::string_view word);
   void time_figure(Scope scope, int thread, Direction direction, std::string_view word);
   void rate_figure(const std::optional<FigureKey>& pending, Scope scope, int thread,
                    std::string_view word);
-  void overall_rate(Direction direction, std::string_view word);
-  void total_megabytes(Direction direction, std::string_view word);
+  void overall_rate(Scope scope, Direction direction, std::string_view word);
+  void total_megabytes(Scope scope, Direction direction, std::string_view word);
   void megabytes(std::optional<FigureKey> rate_key, std::string_view word);
-  void improvement(std::optional<Test> overall_test, std::string_view word);
+  void improvement(Scope scope, std::optional<Test> total_test, std::string_view word);
+
+  std::optional<Test> file_handling_test();
 
   bool phase_allows(Scope scope);
   std::optional<Test> transfer_test(Direction direction);
@@ -69,14 +75,20 @@ void Parser::line(int number, std::string_view text) {
   if (words.empty()) return;
   std::size_t first = 0;
   int thread = -1;
-  if (words[0].starts_with("Thread:")) {
-    std::optional<int> thread_number = parse_count(words[0].substr(7));
-    if (!thread_number) {
-      note(concat({"bad thread number in \"", excerpt(text, 60), "\""}));
+  Scope scope = Scope::single;
+  // A thread's lines start with "Thread:N", an MPI process's with "Rank:N".
+  for (auto [prefix, numbered] : {std::pair{std::string_view("Thread:"), Scope::thread},
+                                  std::pair{std::string_view("Rank:"), Scope::rank}}) {
+    if (!words[0].starts_with(prefix)) continue;
+    std::optional<int> number = parse_count(words[0].substr(prefix.size()));
+    if (!number) {
+      note(concat({"bad ", numbered == Scope::thread ? "thread" : "rank", " number in \"",
+                   excerpt(text, 60), "\""}));
       return;
     }
     first = 1;
-    thread = *thread_number;
+    thread = *number;
+    scope = numbered;
   }
   std::optional<LineMatch> match = classify_line(words, first);
   if (!match) {
@@ -85,7 +97,7 @@ void Parser::line(int number, std::string_view text) {
   }
   const Context before = context_;
   end_context(match->kind);
-  handle(*match, first > 0 ? Scope::thread : Scope::single, thread, before);
+  handle(*match, scope, thread, before);
 }
 
 // The one place where lines end what earlier lines set up: a heading ends
@@ -103,10 +115,14 @@ void Parser::end_context(LineKind kind) {
     case LineKind::megabytes:
     case LineKind::overall_writing:
     case LineKind::overall_reading:
+    case LineKind::aggregate_writing:
+    case LineKind::aggregate_reading:
       context_.pending_rate.reset();
       break;
     case LineKind::total_writing_megabytes:
     case LineKind::total_reading_megabytes:
+    case LineKind::aggregate_writing_megabytes:
+    case LineKind::aggregate_reading_megabytes:
       // Outside the multi-thread phase it is ignored and the MB line of the
       // transfer before it may still follow.
       if (phase_ == Phase::multi) context_.pending_rate.reset();
@@ -114,18 +130,29 @@ void Parser::end_context(LineKind kind) {
     case LineKind::improvement:
       context_.overall_test.reset();
       break;
+    case LineKind::aggregate_improvement:
+      context_.aggregate_test.reset();
+      break;
     default:
       break;
   }
 }
 
-// Scope is single or thread as the line's prefix says; lines that only
-// appear without a prefix and speak of all threads are overall.
+// Scope is single, thread or rank as the line's prefix says; lines that
+// only appear without a prefix and speak of all threads or processes are
+// overall or aggregate.
 void Parser::handle(const LineMatch& match, Scope scope, int thread, const Context& before) {
   switch (match.kind) {
     case LineKind::banner:
     case LineKind::thread_cap:
+    case LineKind::clock_uncertainty:
+    case LineKind::left_out:
+    case LineKind::no_totals:
       return;
+    case LineKind::process_count:
+      return process_count(match.word);
+    case LineKind::host:
+      return host(scope, thread, match.word);
     case LineKind::thread_count:
       return thread_count(match.word);
     case LineKind::single_phase:
@@ -147,15 +174,33 @@ void Parser::handle(const LineMatch& match, Scope scope, int thread, const Conte
     case LineKind::overall_processed:
       return files_figure(Scope::overall, -1, Quantity::files_per_second, match.word);
     case LineKind::overall_writing:
-      return overall_rate(Direction::write, match.word);
+      return overall_rate(Scope::overall, Direction::write, match.word);
     case LineKind::overall_reading:
-      return overall_rate(Direction::read, match.word);
+      return overall_rate(Scope::overall, Direction::read, match.word);
     case LineKind::total_writing_megabytes:
-      return total_megabytes(Direction::write, match.word);
+      return total_megabytes(Scope::overall, Direction::write, match.word);
     case LineKind::total_reading_megabytes:
-      return total_megabytes(Direction::read, match.word);
+      return total_megabytes(Scope::overall, Direction::read, match.word);
     case LineKind::improvement:
-      return improvement(before.overall_test, match.word);
+      return improvement(Scope::overall, before.overall_test, match.word);
+    case LineKind::aggregate_span:
+      return aggregate_span(std::nullopt, match.word);
+    case LineKind::aggregate_span_writing:
+      return aggregate_span(Direction::write, match.word);
+    case LineKind::aggregate_span_reading:
+      return aggregate_span(Direction::read, match.word);
+    case LineKind::aggregate_processed:
+      return files_figure(Scope::aggregate, -1, Quantity::files_per_second, match.word);
+    case LineKind::aggregate_writing:
+      return overall_rate(Scope::aggregate, Direction::write, match.word);
+    case LineKind::aggregate_reading:
+      return overall_rate(Scope::aggregate, Direction::read, match.word);
+    case LineKind::aggregate_writing_megabytes:
+      return total_megabytes(Scope::aggregate, Direction::write, match.word);
+    case LineKind::aggregate_reading_megabytes:
+      return total_megabytes(Scope::aggregate, Direction::read, match.word);
+    case LineKind::aggregate_improvement:
+      return improvement(Scope::aggregate, before.aggregate_test, match.word);
   }
 }
 
@@ -176,20 +221,68 @@ void Parser::thread_count(std::string_view word) {
   }
 }
 
-void Parser::files_figure(Scope scope, int thread, Quantity quantity, std::string_view word) {
-  Test test;
-  if (section_ == Section::streams) {
-    test = Test::files_streams;
-  } else if (section_ == Section::descriptors) {
-    test = Test::files_descriptors;
+void Parser::process_count(std::string_view word) {
+  std::optional<int> count = parse_count(word);
+  if (!count || *count == 0) {
+    note(concat({"bad process count \"", excerpt(word, 30), "\""}));
+  } else if (out_.processes) {
+    note("a second process count");
   } else {
+    out_.processes = count;
+  }
+}
+
+// A process's host name, kept by rank; only an MPI report names hosts.
+void Parser::host(Scope scope, int rank, std::string_view word) {
+  if (scope != Scope::rank) {
+    note("a host line of a thread rather than of a process");
+    return;
+  }
+  if (!out_.processes || rank >= *out_.processes) {
+    note(concat({"host of rank ", std::to_string(rank), " beyond the process count"}));
+    return;
+  }
+  if (out_.hosts.size() < static_cast<std::size_t>(*out_.processes))
+    out_.hosts.resize(static_cast<std::size_t>(*out_.processes));
+  std::string& slot = out_.hosts[static_cast<std::size_t>(rank)];
+  if (!slot.empty()) {
+    note(concat({"a second host of rank ", std::to_string(rank)}));
+    return;
+  }
+  slot = std::string(word);
+}
+
+std::optional<Test> Parser::file_handling_test() {
+  if (section_ == Section::streams) return Test::files_streams;
+  if (section_ == Section::descriptors) return Test::files_descriptors;
+  return std::nullopt;
+}
+
+void Parser::files_figure(Scope scope, int thread, Quantity quantity, std::string_view word) {
+  std::optional<Test> test = file_handling_test();
+  if (!test) {
     note("file-handling figure outside a file-handling section");
     return;
   }
   if (!phase_allows(scope)) return;
   if (std::optional<double> value = number(word)) {
-    record(FigureKey{test, scope, thread, quantity}, *value);
+    record(FigureKey{*test, scope, thread, quantity}, *value);
     if (scope == Scope::overall) context_.overall_test = test;
+    if (scope == Scope::aggregate) context_.aggregate_test = test;
+  }
+}
+
+// The time from the earliest start to the latest end of an MPI test: of the
+// file-handling test of the section, or of the transfer the wording names.
+void Parser::aggregate_span(std::optional<Direction> direction, std::string_view word) {
+  std::optional<Test> test = direction ? transfer_test(*direction) : file_handling_test();
+  if (!test) {
+    note("aggregate span outside a section of its test");
+    return;
+  }
+  if (!phase_allows(Scope::aggregate)) return;
+  if (std::optional<double> value = number(word)) {
+    record(FigureKey{*test, Scope::aggregate, -1, Quantity::seconds}, *value);
   }
 }
 
@@ -221,26 +314,28 @@ void Parser::rate_figure(const std::optional<FigureKey>& pending, Scope scope, i
   if (std::optional<double> value = number(word, 6)) record(*pending, *value);
 }
 
-void Parser::overall_rate(Direction direction, std::string_view word) {
+// An overall (summed) or aggregate transfer rate.
+void Parser::overall_rate(Scope scope, Direction direction, std::string_view word) {
   std::optional<Test> test = transfer_test(direction);
   if (!test) {
-    note("overall transfer rate outside a writing-and-reading section");
+    note(concat({scope_name(scope), " transfer rate outside a writing-and-reading section"}));
     return;
   }
-  if (!phase_allows(Scope::overall)) return;
-  context_.overall_test = test;
-  FigureKey key{*test, Scope::overall, -1, Quantity::bytes_per_second};
+  if (!phase_allows(scope)) return;
+  (scope == Scope::aggregate ? context_.aggregate_test : context_.overall_test) = test;
+  FigureKey key{*test, scope, -1, Quantity::bytes_per_second};
   context_.pending_rate = key;
   if (std::optional<double> value = number(word, 6)) record(key, *value);
 }
 
-void Parser::total_megabytes(Direction direction, std::string_view word) {
+void Parser::total_megabytes(Scope scope, Direction direction, std::string_view word) {
   std::optional<Test> test = transfer_test(direction);
   if (!test) {
-    note("total transfer rate outside a writing-and-reading section");
-  } else if (phase_allows(Scope::overall)) {
-    context_.overall_test = test;
-    megabytes(FigureKey{*test, Scope::overall, -1, Quantity::bytes_per_second}, word);
+    note(concat({scope == Scope::aggregate ? "aggregate" : "total",
+                 " transfer rate outside a writing-and-reading section"}));
+  } else if (phase_allows(scope)) {
+    (scope == Scope::aggregate ? context_.aggregate_test : context_.overall_test) = test;
+    megabytes(FigureKey{*test, scope, -1, Quantity::bytes_per_second}, word);
   }
 }
 
@@ -273,16 +368,16 @@ void Parser::megabytes(std::optional<FigureKey> rate_key, std::string_view word)
   }
 }
 
-void Parser::improvement(std::optional<Test> test, std::string_view word) {
-  if (section_ == Section::streams) test = Test::files_streams;
-  if (section_ == Section::descriptors) test = Test::files_descriptors;
+// The ratio of the overall or aggregate rate before it to the single rate.
+void Parser::improvement(Scope scope, std::optional<Test> test, std::string_view word) {
+  if (std::optional<Test> files = file_handling_test()) test = files;
   if (!test) {
-    note("improvement ratio without an overall rate before it");
+    note(concat({"improvement ratio without an ", scope_name(scope), " rate before it"}));
     return;
   }
-  if (!phase_allows(Scope::overall)) return;
+  if (!phase_allows(scope)) return;
   if (std::optional<double> value = number(word)) {
-    record(FigureKey{*test, Scope::overall, -1, Quantity::improvement}, *value);
+    record(FigureKey{*test, scope, -1, Quantity::improvement}, *value);
   }
 }
 
@@ -293,6 +388,12 @@ bool Parser::phase_allows(Scope scope) {
   }
   if (scope != Scope::single && phase_ != Phase::multi) {
     note("multi-thread figure outside the multi-thread phase");
+    return false;
+  }
+  // Thread and rank figures belong to their own kind of report.
+  if ((scope == Scope::rank && !out_.processes) || (scope == Scope::thread && out_.processes)) {
+    note(scope == Scope::rank ? "process figure in a report without a process count"
+                              : "thread figure in an MPI report");
     return false;
   }
   return true;
@@ -321,6 +422,10 @@ bool Parser::record(FigureKey key, double value) {
     note(concat({"thread ", std::to_string(key.thread), " beyond the thread count of ",
                  std::to_string(*out_.threads)}));
   }
+  if (key.scope == Scope::rank && out_.processes && key.thread >= *out_.processes) {
+    note(concat({"rank ", std::to_string(key.thread), " beyond the process count of ",
+                 std::to_string(*out_.processes)}));
+  }
   out_.figures.push_back(Figure{key, value, line_, std::nullopt});
   return true;
 }
@@ -336,17 +441,21 @@ void Parser::note(std::string reason) {
 ParsedReport Parser::finish(int last_line) {
   line_ = 0;
   if (out_.figures.empty()) return std::move(out_);
-  if (!out_.threads) {
+  if (!out_.threads && !out_.processes) {
     note("no \"Thread(s):\" line: the thread count is unknown");
     return std::move(out_);
   }
-  // Per test: single time and rate, plus each thread's and the overall rate
-  // and improvement; file handling has no overall time, transfers neither.
-  long long threads = *out_.threads;
-  long long expected = 6 * 2 + 6 * (2 * threads + 2);
+  // Per test: single time and rate, plus each thread's (or process's) and
+  // the overall rate and improvement; file handling has no overall time,
+  // transfers neither. An MPI run adds the aggregate's span, rate and
+  // improvement.
+  const bool mpi = out_.processes.has_value();
+  const Scope numbered = mpi ? Scope::rank : Scope::thread;
+  long long width = mpi ? *out_.processes : *out_.threads;
+  long long expected = 6 * 2 + 6 * (2 * width + 2) + (mpi ? 6 * 3 : 0);
   long long found = 0;
   for (const Figure& figure : out_.figures) {
-    if (figure.key.scope != Scope::thread || figure.key.thread < threads) found++;
+    if (figure.key.scope != numbered || figure.key.thread < width) found++;
   }
   if (found < expected) {
     note(concat({std::to_string(expected - found), " of ", std::to_string(expected),

@@ -18,7 +18,9 @@ struct Diagnostic {
 };
 
 struct ParsedReport {
-  std::optional<int> threads;  // from "Thread(s): T"
+  std::optional<int> threads;      // from "Thread(s): T"
+  std::optional<int> processes;    // from "Process(es): N" of an MPI run
+  std::vector<std::string> hosts;  // from "Rank:N Host: NAME", by rank
   std::vector<Figure> figures;
   std::vector<Diagnostic> diagnostics;  // the first max_diagnostics problems
   std::size_t unlisted = 0;             // problems beyond those

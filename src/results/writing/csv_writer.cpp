@@ -24,10 +24,10 @@ void field(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
-// test,scope,thread,quantity,unit
+// test,scope,thread,quantity,unit (the thread column holds a rank number too)
 void key_fields(std::ostream& out, const FigureKey& key, std::string_view unit) {
   out << test_name(key.test) << ',' << scope_name(key.scope) << ',';
-  if (key.scope == Scope::thread) out << key.thread;
+  if (is_numbered(key.scope)) out << key.thread;
   out << ',' << quantity_name(key.quantity) << ',';
   field(out, unit);
 }

@@ -21,7 +21,7 @@ nlohmann::ordered_json figure_object(const std::string& file, nlohmann::ordered_
   record["threads"] = std::move(threads);
   record["test"] = test_name(key.test);
   record["scope"] = scope_name(key.scope);
-  record["thread"] = key.scope == Scope::thread ? nlohmann::ordered_json(key.thread) : nullptr;
+  record["thread"] = is_numbered(key.scope) ? nlohmann::ordered_json(key.thread) : nullptr;
   record["quantity"] = quantity_name(key.quantity);
   record["unit"] = unit;
   record["value"] = std::isfinite(value) ? nlohmann::ordered_json(value) : nullptr;

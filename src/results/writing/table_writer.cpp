@@ -36,7 +36,7 @@ GridRow table_row(const FigureRow& row) {
 
 GridRow key_cells(const FigureKey& key) {
   std::string scope(scope_name(key.scope));
-  if (key.scope == Scope::thread) scope = concat({scope, " ", std::to_string(key.thread)});
+  if (is_numbered(key.scope)) scope = concat({scope, " ", std::to_string(key.thread)});
   return GridRow{std::string(test_name(key.test)), scope, std::string(quantity_name(key.quantity)),
                  std::string(unit_name(key.quantity))};
 }

@@ -1,0 +1,14 @@
+// Entry point of ulvane-yelb-mpi, started by mpirun or srun in a directory
+// of the file system to measure. Arguments are ignored.
+#include <mpi.h>
+
+#include "driver/safety.hpp"
+#include "mpi/run.hpp"
+
+int main(int argc, char** argv) {
+  open_standard_descriptors();
+  MPI_Init(&argc, &argv);
+  const int status = run_mpi_benchmark();
+  MPI_Finalize();
+  return status;
+}

@@ -1,0 +1,148 @@
+// The run sequence: process 0 runs every test alone while the others wait
+// (the one-client baseline); then, test by test, every process starts
+// after a barrier and times its own span, and process 0 reports each
+// process's figures and both totals. Only process 0 prints or writes.
+#include "mpi/run.hpp"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "driver/run.hpp"
+#include "mpi/clock_offset.hpp"
+#include "mpi/gather.hpp"
+#include "mpi/spans.hpp"
+#include "mpi/startup.hpp"
+#include "mpi/totals.hpp"
+#include "phases/workload.hpp"
+#include "report/mpi_report.hpp"
+
+namespace {
+
+double fixed_count(test_id test) {
+  switch (test) {
+    case test_stream_files:
+    case test_descriptor_files:
+      return file_cycles_done;
+    case test_bytewise_write:
+    case test_bytewise_read:
+      return bytewise_accesses_done;
+    default:
+      return bulk_bytes_done;
+  }
+}
+
+// What process 0 keeps of the run for the closing lines and the status.
+struct Findings {
+  SpanRecord baseline[test_count];
+  std::vector<std::string> unmeasured;  // standard-error lines
+};
+
+// Process 0 alone runs every test; the others wait at the barrier.
+void run_baseline(int rank, ProcessFiles& files, ReportSinks* sinks, Findings& found) {
+  if (rank == 0) {
+    sinks->report(baseline_heading());
+    for (test_id test : span_order) {
+      sinks->report(section_heading(test));
+      const SpanRecord r = run_span(test, files);
+      found.baseline[test] = r;
+      if (test == test_bytewise_read && r.outcome == outcome_not_opened)
+        sinks->console_only(unable_to_open_line(std::nullopt));
+      sinks->report(baseline_block(test, r.spent, r.result));
+      if (r.outcome != outcome_measured)
+        found.unmeasured.push_back(unmeasured_message(test, std::nullopt, r.outcome));
+    }
+  }
+  MPI_Barrier(MPI_COMM_WORLD);
+}
+
+// One test on every process at once, then its report on process 0.
+void run_together(test_id test, int rank, ProcessFiles& files, ReportSinks* sinks,
+                  Findings& found) {
+  const ClockOffset clock = measure_clock_offset(MPI_COMM_WORLD);
+  MPI_Barrier(MPI_COMM_WORLD);
+  SpanRecord own = run_span(test, files);
+  // Both readings on process 0's clock, for the aggregate's span.
+  own.start += clock.offset;
+  own.end += clock.offset;
+  own.clock_uncertainty = clock.uncertainty;
+  const std::vector<SpanRecord> records = gather_records(MPI_COMM_WORLD, own);
+  if (rank != 0) return;
+  sinks->report(section_heading(test));
+  for (std::size_t r = 0; r < records.size(); r++) {
+    const auto n = static_cast<std::int32_t>(r);
+    if (test == test_bytewise_read && records[r].outcome == outcome_not_opened)
+      sinks->console_only(unable_to_open_line(n));
+    sinks->report(rank_block(test, n, records[r].spent, records[r].result));
+    if (records[r].outcome != outcome_measured)
+      found.unmeasured.push_back(unmeasured_message(test, n, records[r].outcome));
+  }
+  sinks->report(
+      totals_block(test, compute_totals(records, fixed_count(test)), found.baseline[test].result));
+}
+
+// Names the results file from process 0's local time.
+void name_results_file(char* name, std::size_t size) {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  std::tm fallback{};
+  format_mpi_results_name(name, size, local != nullptr ? *local : fallback);
+}
+
+// The full path of the results file, as far as the working directory is known.
+std::string results_path(const char* name) {
+  std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), &std::free);
+  return dir ? std::string(dir.get()) + "/" + name : std::string(name);
+}
+
+}  // namespace
+
+int run_mpi_benchmark() {
+  int rank = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+  char results_name[1024] = {};
+  if (rank == 0) name_results_file(results_name, sizeof results_name);
+  if (!directory_agreed(MPI_COMM_WORLD, results_name)) return exit_refused;
+
+  const std::vector<std::string> hosts = gather_host_names(MPI_COMM_WORLD);
+  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<ReportSinks> sinks;
+  if (rank == 0) {
+    errno = 0;
+    file = std::make_unique<std::ofstream>(results_name, std::ios::out | std::ios::binary);
+    sinks = std::make_unique<ReportSinks>(std::cout, file.get());
+    sinks->check_file();
+    sinks->report(mpi_banner(hosts));
+  }
+
+  Findings found;
+  {
+    ProcessFiles files(rank);
+    run_baseline(rank, files, sinks.get(), found);
+    if (rank == 0) sinks->report(together_heading());
+    for (test_id test : span_order) run_together(test, rank, files, sinks.get(), found);
+  }
+
+  int status = 0;
+  if (rank == 0) {
+    file->close();
+    sinks->check_file();
+    for (const std::string& line : found.unmeasured) std::cerr << line << std::endl;
+    if (!found.unmeasured.empty()) status |= exit_unmeasured;
+    const std::string path = results_path(results_name);
+    if (sinks->file_error() != 0) {
+      std::cerr << not_saved_message(path, sinks->file_error()) << std::endl;
+      status |= exit_not_saved;
+    } else {
+      sinks->console_only(saved_line(path));
+    }
+  }
+  MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  return status;
+}

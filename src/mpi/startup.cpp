@@ -1,0 +1,40 @@
+// Start-up checks of the working directory, made by every process and
+// decided together.
+#include "mpi/startup.hpp"
+
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "driver/safety.hpp"
+#include "mpi/gather.hpp"
+#include "mpi/rank_files.hpp"
+#include "report/mpi_report.hpp"
+
+namespace {
+// What this process found in the way, as one standard-error line.
+std::optional<std::string> own_problem(int rank, const char* results_name) {
+  if (rank == 0) {
+    if (!lock_working_directory()) return directory_busy_message();
+    if (const char* what = obstacle_at(results_name))
+      return name_in_the_way_message(0, results_name, what);
+  }
+  if (const auto in_the_way = rank_name_in_the_way(rank))
+    return name_in_the_way_message(rank, in_the_way->name, in_the_way->what);
+  return std::nullopt;
+}
+}  // namespace
+
+bool directory_agreed(MPI_Comm comm, const char* results_name) {
+  int rank = 0;
+  MPI_Comm_rank(comm, &rank);
+  const std::optional<std::string> problem = own_problem(rank, results_name);
+  const int refused_here = problem ? 1 : 0;
+  int refused_anywhere = 0;
+  MPI_Allreduce(&refused_here, &refused_anywhere, 1, MPI_INT, MPI_MAX, comm);
+  if (refused_anywhere == 0) return true;
+  const auto problems = gather_texts(comm, problem);
+  for (const auto& text : problems)
+    if (text) std::cerr << *text << std::endl;
+  return false;
+}

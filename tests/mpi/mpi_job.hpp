@@ -1,0 +1,27 @@
+// Starts ulvane-yelb-mpi under mpirun as a user would, and reads what it
+// printed and left.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace mpi_test {
+
+namespace fs = std::filesystem;
+
+struct JobResult {
+  int exit_status = -1;  // exit code of mpirun, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Why mpirun cannot be used here, or empty when it can.
+std::string mpirun_missing();
+
+// Runs processes copies of the program in dir (with --oversubscribe, and
+// --allow-run-as-root when root), standard input at end of file. With
+// read_only, dir is first covered by a read-only tmpfs in a private mount
+// namespace, so every file the program opens for writing fails.
+JobResult run_job(const fs::path& dir, int processes, bool read_only = false);
+
+}  // namespace mpi_test
