@@ -58,20 +58,21 @@ const char* obstacle_at(const char* name) {
   }
 }
 
+std::optional<NameInTheWay> name_in_the_way(const std::string& name) {
+  if (const char* what = obstacle_at(name.c_str())) return NameInTheWay{name, what};
+  return std::nullopt;
+}
+
 std::optional<NameInTheWay> find_name_in_the_way(const char* results_name,
                                                  std::int32_t thread_count) {
-  const auto check = [](const char* name) -> std::optional<NameInTheWay> {
-    if (const char* what = obstacle_at(name)) return NameInTheWay{name, what};
-    return std::nullopt;
-  };
   for (const char* name : {results_name, scratch_name, copy_name})
-    if (auto found = check(name)) return found;
+    if (auto found = name_in_the_way(name)) return found;
   char name[64];
   for (std::int32_t n = 0; n < thread_count; n++) {
     std::snprintf(name, sizeof name, "%s%d%s", thread_stem, n, thread_extension);
-    if (auto found = check(name)) return found;
+    if (auto found = name_in_the_way(name)) return found;
     std::snprintf(name, sizeof name, "%s%d", thread_stem, n);
-    if (auto found = check(name)) return found;
+    if (auto found = name_in_the_way(name)) return found;
   }
   return std::nullopt;
 }

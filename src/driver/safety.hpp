@@ -29,6 +29,9 @@ struct NameInTheWay {
   const char* what;
 };
 
+// What stands at name, when the run must not write there.
+std::optional<NameInTheWay> name_in_the_way(const std::string& name);
+
 // Checks every name a run with thread_count threads creates: the results
 // file, the two single-thread scratch files and the two of every thread.
 std::optional<NameInTheWay> find_name_in_the_way(const char* results_name,

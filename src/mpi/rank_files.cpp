@@ -16,8 +16,7 @@ std::string rank_copy_name(std::int32_t rank) {
 }
 
 std::optional<NameInTheWay> rank_name_in_the_way(std::int32_t rank) {
-  for (const std::string& name : {rank_scratch_name(rank), rank_copy_name(rank)}) {
-    if (const char* what = obstacle_at(name.c_str())) return NameInTheWay{name, what};
-  }
+  for (const std::string& name : {rank_scratch_name(rank), rank_copy_name(rank)})
+    if (auto found = name_in_the_way(name)) return found;
   return std::nullopt;
 }
