@@ -17,6 +17,7 @@
 #include "driver/run.hpp"
 #include "mpi/clock_offset.hpp"
 #include "mpi/gather.hpp"
+#include "mpi/quiet_wait.hpp"
 #include "mpi/spans.hpp"
 #include "mpi/startup.hpp"
 #include "mpi/totals.hpp"
@@ -44,7 +45,8 @@ struct Findings {
   std::vector<std::string> unmeasured;  // standard-error lines
 };
 
-// Process 0 alone runs every test; the others wait at the barrier.
+// Process 0 alone runs every test; the others wait without using a
+// processor it could be measuring on.
 void run_baseline(int rank, ProcessFiles& files, ReportSinks* sinks, Findings& found) {
   if (rank == 0) {
     sinks->report(baseline_heading());
@@ -59,7 +61,7 @@ void run_baseline(int rank, ProcessFiles& files, ReportSinks* sinks, Findings& f
         found.unmeasured.push_back(unmeasured_message(test, std::nullopt, r.outcome));
     }
   }
-  MPI_Barrier(MPI_COMM_WORLD);
+  wait_quietly(MPI_COMM_WORLD);
 }
 
 // One test on every process at once, then its report on process 0.
@@ -72,6 +74,8 @@ void run_together(test_id test, int rank, ProcessFiles& files, ReportSinks* sink
   own.start += clock.offset;
   own.end += clock.offset;
   own.clock_uncertainty = clock.uncertainty;
+  // A process that finishes first must not spin beside those still timing.
+  wait_quietly(MPI_COMM_WORLD);
   const std::vector<SpanRecord> records = gather_records(MPI_COMM_WORLD, own);
   if (rank != 0) return;
   sinks->report(section_heading(test));

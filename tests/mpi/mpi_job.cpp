@@ -30,6 +30,11 @@ std::string mpirun_missing() {
 }
 
 JobResult run_job(const fs::path& dir, int processes, bool read_only) {
+  return run_program(dir, processes, ULVANE_YELB_MPI_BINARY, "", read_only);
+}
+
+JobResult run_program(const fs::path& dir, int processes, const std::string& program,
+                      const std::string& argument, bool read_only) {
   // In a sanitized build, leak checks stay off in the MPI processes: Open
   // MPI leaves allocations at exit whose stacks do not unwind through its
   // libraries, so they can be neither told apart from ours nor suppressed.
@@ -37,7 +42,8 @@ JobResult run_job(const fs::path& dir, int processes, bool read_only) {
   std::string job = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
                     quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
   if (geteuid() == 0) job += " --allow-run-as-root";
-  job += " -np " + std::to_string(processes) + " " + quoted(ULVANE_YELB_MPI_BINARY);
+  job += " -np " + std::to_string(processes) + " " + quoted(program);
+  if (!argument.empty()) job += " " + quoted(argument);
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
   if (read_only) {
     job = "unshare -m --propagation private sh -c " +

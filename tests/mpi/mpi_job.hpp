@@ -24,4 +24,8 @@ std::string mpirun_missing();
 // namespace, so every file the program opens for writing fails.
 JobResult run_job(const fs::path& dir, int processes, bool read_only = false);
 
+// The same for another MPI program, with one argument when it is not empty.
+JobResult run_program(const fs::path& dir, int processes, const std::string& program,
+                      const std::string& argument, bool read_only = false);
+
 }  // namespace mpi_test

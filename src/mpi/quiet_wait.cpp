@@ -1,0 +1,16 @@
+// A non-blocking barrier, tested once a millisecond.
+#include "mpi/quiet_wait.hpp"
+
+#include <ctime>
+
+void wait_quietly(MPI_Comm comm) {
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibarrier(comm, &request);
+  int done = 0;
+  MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  while (done == 0) {
+    const timespec pause{0, 1000000};
+    nanosleep(&pause, nullptr);
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  }
+}

@@ -1,0 +1,12 @@
+// Waiting for the other processes without taking a processor from them.
+// MPI_Barrier and the collectives busy-poll while they wait; a process
+// that waits for others measuring on the same host would share their
+// processors and lower the very figures being taken.
+#pragma once
+
+#include <mpi.h>
+
+// A barrier over comm that sleeps between checks of whether every process
+// has arrived. It adds up to a millisecond after the last arrival, so it
+// is for waits outside the timed spans, where no start has to be in step.
+void wait_quietly(MPI_Comm comm);
