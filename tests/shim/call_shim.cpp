@@ -7,7 +7,9 @@
 //                          name starts with prefix fail with EACCES, without
 //                          touching the disk, so a run with any thread
 //                          count finishes quickly while its results file
-//                          is still written.
+//                          is still written. The descriptor -1 of a refused
+//                          open is then closed without a system call too
+//                          (EBADF, as the kernel would answer).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -39,6 +41,7 @@ using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
 using openat_fn = int (*)(int, const char*, int, ...);
 using path_fn = int (*)(const char*);
+using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using writev_fn = ssize_t (*)(int, const struct iovec*, int);
 
@@ -188,6 +191,15 @@ int remove(const char* path) {
 int unlink(const char* path) {
   static const path_fn real = next<path_fn>("unlink");
   return watched_removal(real, path);
+}
+
+int close(int fd) {
+  static const close_fn real = next<close_fn>("close");
+  if (fd < 0 && fail_prefix != nullptr) {
+    errno = EBADF;
+    return -1;
+  }
+  return real(fd);
 }
 
 ssize_t write(int fd, const void* data, size_t length) {
