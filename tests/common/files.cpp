@@ -1,7 +1,10 @@
 // Temporary directories and whole-file reads for the tests.
 #include "files.hpp"
 
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,9 +12,8 @@
 
 namespace test_support {
 
-TempDir::TempDir(std::string_view prefix) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+TempDir::TempDir(std::string_view prefix, const std::filesystem::path& root) {
+  std::string pattern = (root / (std::string(prefix) + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -19,6 +21,14 @@ TempDir::TempDir(std::string_view prefix) {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path memory_temp_root() {
+  const char* shm = "/dev/shm";
+  struct statfs fs {};
+  if (statfs(shm, &fs) == 0 && fs.f_type == TMPFS_MAGIC && access(shm, W_OK | X_OK) == 0)
+    return shm;
+  return std::filesystem::temp_directory_path();
 }
 
 std::string read_file(const std::filesystem::path& file) {

@@ -1,7 +1,8 @@
-// Whole runs that finish quickly: every scratch-file operation fails, either
-// through the preloaded shim (so any thread count is affordable while the
-// results file is still written) or because the directory cannot be
-// written at all.
+// Whole runs through the failing paths, run under the sanitizers: every
+// scratch-file operation fails, through the preloaded shim (so the run
+// takes seconds while its results file is still written) or because the
+// directory cannot be written at all; or the directory fills up halfway
+// through a run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,26 +12,6 @@
 
 namespace e2e {
 namespace {
-
-// 128 threads with the limit line. That exactly 128 gives no line is
-// decided by the same comparison, which the unit tests check at 128 and 129.
-TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
-  {
-    TempDir dir;
-    const RunResult result = run(dir.path(), failing_scratch_files(129));
-    Expectations e;
-    e.threads = 128;
-    e.limit_line = true;
-    e.read_open_fails = true;
-    expect_complete_run(result, dir.path(), e, true, status_unmeasured);
-    expect_errors(result, {"Power of Handling Files -- Lower (streams), single thread",
-                           "Power of Handling Files -- Higher (descriptors), threads 0-127",
-                           "Low writing speed, threads 0-127: the figures do not measure the disk: "
-                           "its file could not be created or opened",
-                           "High writing speed, threads 0-127"});
-    EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
-  }
-}
 
 TEST(ThreadLimit, OneThreadStillRunsEveryRegion) {
   TempDir dir;
@@ -52,12 +33,12 @@ bool make_unwritable(const TempDir& dir, RunOptions& options) {
   return false;
 }
 
-// Every call on the disk really fails here (no shim), for 3 threads on the
-// 2 cores. Threads that fail to open their files print "Unable to open
-// file" at about the same moment; the 129-thread run above gives an
-// unlocked print its far larger chance to split a line.
+// Every call on the disk really fails here (no shim), for 2 threads. Threads
+// that fail to open their files print "Unable to open file" at about the
+// same moment; the 129-thread run gives an unlocked print its far larger
+// chance to split a line.
 TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
-  constexpr int threads = 3;
+  constexpr int threads = 2;
   TempDir dir;
   RunOptions options = options_for(threads);
   if (!make_unwritable(dir, options))
@@ -69,7 +50,7 @@ TEST(UnwritableDirectory, EveryConsoleLineStaysWholeAndNoFileIsLeft) {
   e.read_open_fails = true;
   expect_complete_run(result, dir.path(), e, false, status_unmeasured | status_not_saved);
   expect_errors(result, {"the results could not be saved in \"" + dir.path().string() + "/",
-                         "Low reading speed, single thread", "Low reading speed, threads 0-2"});
+                         "Low reading speed, single thread", "Low reading speed, threads 0-1"});
   EXPECT_TRUE(file_names(result.dir).empty());
   chmod(dir.path().c_str(), 0755);
 }
@@ -87,6 +68,29 @@ TEST(RemovedWorkingDirectory, RunCompletesAndNamesTheFileWithoutDirectory) {
   expect_errors(result, {"the results could not be saved in \"results_ulvane_yelb_mac @ JST time ",
                          "\\n.txt\": No such file or directory"});
   EXPECT_FALSE(fs::exists(dir.path()));
+}
+
+// A whole 2-thread run in a directory that fills up halfway: the
+// single-thread tests have room for their two files and measure the disk,
+// the threads' byte-wise writes then fill it, and every later write fails.
+TEST(FullDirectory, RunCompletesWithEveryLineAndNamesWhatFailed) {
+  if (!can_mount_tmpfs()) GTEST_SKIP() << "cannot mount a small tmpfs in a private mount namespace";
+  TempDir dir;
+  RunOptions options = options_for(2);
+  options.tmpfs_options = "size=20m";
+  const RunResult result = run(dir.path(), options);
+  Expectations e;
+  e.threads = 2;
+  expect_complete_run(result, dir.path(), e, true, status_unmeasured);
+  expect_errors(result, {"Low writing speed, threads 0-1: the figures do not measure the disk: "
+                         "a write failed or came up short",
+                         "High reading speed, threads 0-1: the figures do not measure the disk: "
+                         "the file to read was not 8388608 bytes long"});
+  EXPECT_EQ(result.err.find("single thread"), std::string::npos) << result.err;
+  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux"})
+    expect_filled_scratch_file(result.dir / name);
+  for (const char* name : {"data-x86-64-Linux-0.tmp", "data-x86-64-Linux-1.tmp"})
+    EXPECT_LT(fs::file_size(result.dir / name), 8388608u) << name;
 }
 
 }  // namespace

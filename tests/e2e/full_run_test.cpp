@@ -1,6 +1,7 @@
-// Whole real runs, tens of seconds each: the complete console transcript and
-// results file, the scratch files left behind, the file calls actually made,
-// and a run in a directory that fills up.
+// The long whole runs, a minute or two each, run in the optimised build
+// only: a real run (the complete console transcript and results file, the
+// scratch files left behind, the file calls actually made) and a run of
+// 128 threads.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,17 +44,18 @@ void write_junk(const fs::path& file, std::size_t size) {
   out << std::string(size, 'Z');
 }
 
-// One real run with more threads than the machine's two cores, in a
-// directory holding stale scratch files longer than the ones the run
+// One real run of 2 threads, in a directory (on a memory file system where
+// there is one) holding stale scratch files longer than the ones the run
 // writes: every line checked, the files it leaves, and every file call it
-// makes, counted per file by the preloaded shim.
-TEST(FullRun, ThreeThreadsMakeEveryCallAndReplaceStaleFiles) {
-  constexpr int threads = 3;
-  TempDir dir, counts_dir;
+// makes, counted per file by the preloaded shim. More threads than cores
+// take the same paths in the 128-thread run below and in the failing runs.
+TEST(FullRun, TwoThreadsMakeEveryCallAndReplaceStaleFiles) {
+  constexpr int threads = 2;
+  TempDir dir("ulvane-yelb-full-run", test_support::memory_temp_root()), counts_dir;
   // Leftovers of another program: none of their content may survive into
   // the files the run leaves.
   for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux", "data-x86-64-Linux-1.tmp",
-                           "data-x86-64-Linux-0", "data-x86-64-Linux-2"})
+                           "data-x86-64-Linux-0", "data-x86-64-Linux-1"})
     write_junk(dir.path() / name, 9000000);
   RunOptions options = options_for(threads);
   options.preload = ULVANE_YELB_SHIM;
@@ -96,27 +98,24 @@ TEST(FullRun, ThreeThreadsMakeEveryCallAndReplaceStaleFiles) {
   }
 }
 
-// A whole 2-thread run in a directory that fills up halfway: the
-// single-thread tests have room for their two files and measure the disk,
-// the threads' byte-wise writes then fill it, and every later write fails.
-TEST(FullDirectory, RunCompletesWithEveryLineAndNamesWhatFailed) {
-  if (!can_mount_tmpfs()) GTEST_SKIP() << "cannot mount a small tmpfs in a private mount namespace";
-  TempDir dir;
-  RunOptions options = options_for(2);
-  options.tmpfs_options = "size=20m";
-  const RunResult result = run(dir.path(), options);
-  Expectations e;
-  e.threads = 2;
-  expect_complete_run(result, dir.path(), e, true, status_unmeasured);
-  expect_errors(result, {"Low writing speed, threads 0-1: the figures do not measure the disk: "
-                         "a write failed or came up short",
-                         "High reading speed, threads 0-1: the figures do not measure the disk: "
-                         "the file to read was not 8388608 bytes long"});
-  EXPECT_EQ(result.err.find("single thread"), std::string::npos) << result.err;
-  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux"})
-    expect_filled_scratch_file(result.dir / name);
-  for (const char* name : {"data-x86-64-Linux-0.tmp", "data-x86-64-Linux-1.tmp"})
-    EXPECT_LT(fs::file_size(result.dir / name), 8388608u) << name;
+// 128 threads with the limit line. That exactly 128 gives no line is
+// decided by the same comparison, which the unit tests check at 128 and 129.
+TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
+  {
+    TempDir dir;
+    const RunResult result = run(dir.path(), failing_scratch_files(129));
+    Expectations e;
+    e.threads = 128;
+    e.limit_line = true;
+    e.read_open_fails = true;
+    expect_complete_run(result, dir.path(), e, true, status_unmeasured);
+    expect_errors(result, {"Power of Handling Files -- Lower (streams), single thread",
+                           "Power of Handling Files -- Higher (descriptors), threads 0-127",
+                           "Low writing speed, threads 0-127: the figures do not measure the disk: "
+                           "its file could not be created or opened",
+                           "High writing speed, threads 0-127"});
+    EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
+  }
 }
 
 }  // namespace

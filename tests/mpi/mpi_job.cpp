@@ -22,6 +22,12 @@ std::string quoted(const std::string& text) {
 
 }  // namespace
 
+std::string this_host() {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return host;
+}
+
 std::string mpirun_missing() {
   const std::string mpirun = ULVANE_YELB_MPIRUN;
   if (mpirun.empty()) return "mpirun was not found when the build was configured (openmpi-bin)";
@@ -43,7 +49,7 @@ JobResult run_program(const fs::path& dir, int processes, const std::string& pro
                     quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
   if (geteuid() == 0) job += " --allow-run-as-root";
   job += " -np " + std::to_string(processes) + " " + quoted(program);
-  if (!argument.empty()) job += " " + quoted(argument);
+  if (!argument.empty()) job.append(" ").append(quoted(argument));
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
   if (read_only) {
     job = "unshare -m --propagation private sh -c " +

@@ -15,6 +15,9 @@ struct JobResult {
   std::string err;
 };
 
+// This machine's host name, as the program reports it for each process.
+std::string this_host();
+
 // Why mpirun cannot be used here, or empty when it can.
 std::string mpirun_missing();
 
