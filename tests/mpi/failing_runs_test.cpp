@@ -42,13 +42,17 @@ std::vector<std::string> own_lines(const std::string& err) {
 #define SKIP_WITHOUT_MPIRUN() \
   if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why
 
-// Every open of 3 processes fails: the report is still whole, each failure
-// is told on standard error, and nothing claims the results were saved.
+// Every open of 3 processes fails, the results file's in a read-only
+// directory and the scratch files' through the shim: the report is still
+// whole, each failure is told on standard error, and nothing claims the
+// results were saved. The benchmark's unwritable-directory run has its
+// scratch files fail in the kernel; the loops are the same.
 TEST(MpiRun, ReadOnlyDirectory) {
   SKIP_WITHOUT_MPIRUN();
   if (!e2e::can_mount_tmpfs()) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
   TempDir dir("ulvane-yelb-mpi-ro");
-  const mpi_test::JobResult job = mpi_test::run_job(dir.path(), 3, true);
+  const mpi_test::JobResult job =
+      mpi_test::run_job(dir.path(), 3, {.read_only = true, .refuse_scratch_files = true});
   EXPECT_EQ(job.exit_status, 3) << job.err;
 
   std::size_t unable = 0;

@@ -35,23 +35,31 @@ std::string mpirun_missing() {
   return {};
 }
 
-JobResult run_job(const fs::path& dir, int processes, bool read_only) {
-  return run_program(dir, processes, ULVANE_YELB_MPI_BINARY, "", read_only);
+JobResult run_job(const fs::path& dir, int processes, JobOptions options) {
+  return run_program(dir, processes, ULVANE_YELB_MPI_BINARY, "", options);
 }
 
 JobResult run_program(const fs::path& dir, int processes, const std::string& program,
-                      const std::string& argument, bool read_only) {
+                      const std::string& argument, JobOptions options) {
   // In a sanitized build, leak checks stay off in the MPI processes: Open
   // MPI leaves allocations at exit whose stacks do not unwind through its
   // libraries, so they can be neither told apart from ours nor suppressed.
   // Every other check stays on.
-  std::string job = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                    quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
+  std::string asan = "detect_leaks=0";
+  std::string job;
+  if (options.refuse_scratch_files) {
+    // The shim goes first among the loaded libraries; it only forwards
+    // calls, so the sanitizers' runtime may come after it.
+    asan += ":verify_asan_link_order=0";
+    job = "LD_PRELOAD=" + quoted(ULVANE_YELB_SHIM) + " ULVANE_SHIM_FAIL=data-x86-64-Linux ";
+  }
+  job += "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + asan + "\" " +
+         quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
   if (geteuid() == 0) job += " --allow-run-as-root";
   job += " -np " + std::to_string(processes) + " " + quoted(program);
   if (!argument.empty()) job.append(" ").append(quoted(argument));
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
-  if (read_only) {
+  if (options.read_only) {
     job = "unshare -m --propagation private sh -c " +
           quoted(
               "mount -t tmpfs -o ro ulvane-yelb-mpi-test \"$PWD\" || exit 97; "

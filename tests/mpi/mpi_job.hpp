@@ -21,14 +21,22 @@ std::string this_host();
 // Why mpirun cannot be used here, or empty when it can.
 std::string mpirun_missing();
 
+// How a job's directory behaves.
+struct JobOptions {
+  // dir is first covered by a read-only tmpfs in a private mount namespace,
+  // so every file the program opens for writing fails.
+  bool read_only = false;
+  // The preloaded call shim refuses every open of a scratch file without a
+  // system call, so the processes' failing loops take seconds.
+  bool refuse_scratch_files = false;
+};
+
 // Runs processes copies of the program in dir (with --oversubscribe, and
-// --allow-run-as-root when root), standard input at end of file. With
-// read_only, dir is first covered by a read-only tmpfs in a private mount
-// namespace, so every file the program opens for writing fails.
-JobResult run_job(const fs::path& dir, int processes, bool read_only = false);
+// --allow-run-as-root when root), standard input at end of file.
+JobResult run_job(const fs::path& dir, int processes, JobOptions options = {});
 
 // The same for another MPI program, with one argument when it is not empty.
 JobResult run_program(const fs::path& dir, int processes, const std::string& program,
-                      const std::string& argument, bool read_only = false);
+                      const std::string& argument, JobOptions options = {});
 
 }  // namespace mpi_test
