@@ -1,7 +1,7 @@
-// The long whole runs, a minute or two each, run in the optimised build
-// only: a real run (the complete console transcript and results file, the
-// scratch files left behind, the file calls actually made) and a run of
-// 128 threads.
+// The long whole runs, built and run in the optimised build only: a real
+// run of about two minutes (the complete console transcript and results
+// file, the scratch files left behind, the file calls actually made) and
+// a run of 128 threads with failing scratch files.
 #include <gtest/gtest.h>
 
 #include <fstream>
