@@ -19,11 +19,17 @@ double waiting_cost(const std::string& how) {
   return std::stod(job.out.empty() ? "-1" : job.out);
 }
 
+// MPI_Barrier polls for the whole second, so the probe sees a spinning
+// wait; how much of a processor it gets still depends on the machine, so
+// the quiet wait is compared with it as well as held to a small absolute
+// cost.
 TEST(MpiWait, WaitingProcessesLeaveTheProcessorsFree) {
   if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why;
-  // MPI_Barrier polls the whole second: the probe sees a spinning wait.
-  EXPECT_GT(waiting_cost("barrier"), 0.5);
-  EXPECT_LT(waiting_cost("quiet"), 0.2);
+  const double spinning = waiting_cost("barrier");
+  const double quiet = waiting_cost("quiet");
+  EXPECT_GT(spinning, 0.1) << "the probe did not see MPI_Barrier spin";
+  EXPECT_LT(quiet, 0.1);
+  EXPECT_LT(quiet * 4, spinning);
 }
 
 }  // namespace
