@@ -49,7 +49,7 @@ RunOptions options_for(int threads) {
 RunOptions failing_scratch_files(int threads) {
   RunOptions options = options_for(threads);
   options.preload = ULVANE_YELB_SHIM;
-  options.env["ULVANE_SHIM_FAIL"] = "data-x86-64-Linux";
+  options.env["ULVANE_SHIM_FAIL"] = scratch_prefix;
   options.timeout_seconds = 600;  // a hang fails the test rather than stalling it
   return options;
 }

@@ -14,6 +14,10 @@ inline constexpr const char* test_zone = "JST-9";
 inline constexpr const char* test_zone_name = "JST";
 inline constexpr long test_zone_offset = 9 * 3600;
 
+// The start of every scratch file's name; the call shim refuses the names
+// that start with it.
+inline constexpr const char* scratch_prefix = "data-x86-64-Linux";
+
 // Options for a run with the test time zone and the given thread count.
 RunOptions options_for(int threads);
 

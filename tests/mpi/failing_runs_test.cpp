@@ -39,9 +39,6 @@ std::vector<std::string> own_lines(const std::string& err) {
   return own;
 }
 
-#define SKIP_WITHOUT_MPIRUN() \
-  if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why
-
 // Every open of 3 processes fails, the results file's in a read-only
 // directory and the scratch files' through the shim: the report is still
 // whole, each failure is told on standard error, and nothing claims the

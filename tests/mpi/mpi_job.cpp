@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "../common/files.hpp"
+#include "../e2e/run_checks.hpp"
 
 namespace mpi_test {
 
@@ -51,7 +52,8 @@ JobResult run_program(const fs::path& dir, int processes, const std::string& pro
     // The shim goes first among the loaded libraries; it only forwards
     // calls, so the sanitizers' runtime may come after it.
     asan += ":verify_asan_link_order=0";
-    job = "LD_PRELOAD=" + quoted(ULVANE_YELB_SHIM) + " ULVANE_SHIM_FAIL=data-x86-64-Linux ";
+    job = "LD_PRELOAD=" + quoted(ULVANE_YELB_SHIM) +
+          " ULVANE_SHIM_FAIL=" + quoted(e2e::scratch_prefix) + " ";
   }
   job += "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + asan + "\" " +
          quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";

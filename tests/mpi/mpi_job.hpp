@@ -21,6 +21,10 @@ std::string this_host();
 // Why mpirun cannot be used here, or empty when it can.
 std::string mpirun_missing();
 
+// Skips the calling test, with the reason, when mpirun cannot be used.
+#define SKIP_WITHOUT_MPIRUN() \
+  if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why
+
 // How a job's directory behaves.
 struct JobOptions {
   // dir is first covered by a read-only tmpfs in a private mount namespace,

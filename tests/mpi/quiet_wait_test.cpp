@@ -24,7 +24,7 @@ double waiting_cost(const std::string& how) {
 // the quiet wait is compared with it as well as held to a small absolute
 // cost.
 TEST(MpiWait, WaitingProcessesLeaveTheProcessorsFree) {
-  if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_WITHOUT_MPIRUN();
   const double spinning = waiting_cost("barrier");
   const double quiet = waiting_cost("quiet");
   EXPECT_GT(spinning, 0.1) << "the probe did not see MPI_Barrier spin";

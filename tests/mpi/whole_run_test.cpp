@@ -23,7 +23,7 @@ bool all_fill_bytes(const std::string& data) {
 
 // Ranks above 1 take the same paths in the 3-process read-only run.
 TEST(MpiFullRun, TwoProcesses) {
-  if (const std::string why = mpi_test::mpirun_missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_WITHOUT_MPIRUN();
   constexpr int processes = 2;
   TempDir dir("ulvane-yelb-mpi-run", test_support::memory_temp_root());
   const mpi_test::JobResult job = mpi_test::run_job(dir.path(), processes);
