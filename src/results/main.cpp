@@ -30,6 +30,7 @@ struct Options {
   std::vector<bool> chosen;  // per output format, whether its option was given
   bool statistics = false;
   double alpha = results::default_alpha;
+  std::string correction = "holm";
   std::string output;
   std::string svg;
 };
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
       "Reads ulvane-yelb results files and compares the runs side by side (the default),\n"
       "or writes every figure as CSV or JSON in fixed units, and can draw a bar chart.\n"
       "A directory stands for the group of results files directly inside it; groups of\n"
-      "several runs get statistics per figure and a Mann-Whitney U test against the first.\n"
+      "several runs get statistics per figure and a Mann-Whitney U test against the first\n"
+      "(of the same thread count), with Holm-corrected verdicts on rates and ratios.\n"
       "Problems are reported as FILE:LINE: reason on standard error. Exit status: 0 when\n"
       "at least one file gave figures, 1 when none did, 2 on bad usage.",
       program};
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
                  "Significance level of the comparison of groups (default 0.05)")
       ->type_name("LEVEL")
       ->check(CLI::Range(min_alpha, max_alpha));
+  app.add_option("--correction", options.correction,
+                 "holm (the default): verdicts on Holm-corrected p-values, which hold the chance "
+                 "of any false verdict among all figures compared at the level; none: each p "
+                 "on its own")
+      ->type_name("holm|none")
+      ->check(CLI::IsMember({"holm", "none"}));
   app.add_option("-o,--output", options.output,
                  "Write the table, CSV or JSON to FILE instead of standard output")
       ->type_name("FILE");
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
   }
   analysis.statistics = options.statistics || results::needs_statistics(analysis.groups);
   analysis.alpha = options.alpha;
+  analysis.correction = *results::parse_correction(options.correction);
 
   results::Writer writer = formats.front().write;
   for (std::size_t i = 1; i < formats.size(); i++) {

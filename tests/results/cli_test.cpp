@@ -196,9 +196,13 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
                             "figures are kept apart by thread count\n");
   for (std::string expected :
        {"  [1] " + a.string() + ": 2 runs, 2 threads\n",
-        "  [2] " + b.string() + " [1 thread]: 1 run, 1 thread\n",
-        "  [3] " + b.string() + " [2 threads]: 2 runs, 2 threads\n", std::string("  median  "),
-        std::string("  verdict\n"), std::string("  too few runs: 4 per group needed\n")}) {
+        "  [2] " + b.string() +
+            " [1 thread]: 1 run, 1 thread (no group of its thread count to compare with)\n",
+        "  [3] " + b.string() + " [2 threads]: 2 runs, 2 threads (against [1])\n",
+        std::string("  median  "), std::string("  p-holm  verdict\n"),
+        // 30 rates and ratios compared: 2 / C(2n, n) must pass 0.05 / 30.
+        std::string(" figures compared hold"),
+        std::string("  too few runs: 7 per group needed\n")}) {
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
   }
 }

@@ -13,6 +13,9 @@ struct Analysis {
   std::vector<Group> groups;
   bool statistics = false;  // statistics of the groups instead of the runs side by side
   double alpha = default_alpha;
+  Correction correction = Correction::holm;
+
+  TestPlan plan() const { return TestPlan{alpha, correction}; }
 
   std::vector<Run> runs() const;  // every run, group after group
 };

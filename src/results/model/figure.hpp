@@ -3,10 +3,13 @@
 
 #include <array>
 #include <compare>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "results/model/environment.hpp"
 
 namespace results {
 
@@ -70,6 +73,9 @@ struct Run {
   std::vector<std::string> hosts;  // of an MPI run, by rank ("" when not told)
   std::optional<RunStamp> stamp;
   std::vector<Figure> figures;  // in report order
+  // Where it ran, when its directory has an environment.json; shared by
+  // the runs of the directory.
+  std::shared_ptr<const Environment> environment;
 
   const Figure* find(const FigureKey& key) const;
 };

@@ -43,7 +43,8 @@ std::string group_width_text(const Group& group) {
 
 std::vector<Group> split_by_threads(std::vector<Group> groups, std::vector<GroupNote>& notes) {
   std::vector<Group> out;
-  for (Group& group : groups) {
+  for (std::size_t position = 0; position < groups.size(); position++) {
+    Group& group = groups[position];
     // Ascending thread counts, then MPI runs by process count, runs
     // without either last.
     std::map<std::pair<int, int>, std::vector<Run>> by_threads;
@@ -61,8 +62,8 @@ std::vector<Group> split_by_threads(std::vector<Group> groups, std::vector<Group
       const std::string width = width_text(runs.front());
       if (!counts.empty()) counts += ", ";
       counts += width;
-      out.push_back(
-          Group{concat({group.label, " [", width, "]"}), group.directory, std::move(runs)});
+      out.push_back(Group{concat({group.label, " [", width, "]"}), group.directory, std::move(runs),
+                          group.split_from.value_or(position)});
     }
     notes.push_back(
         GroupNote{group.label, concat({"runs with different thread counts (", counts,
@@ -85,6 +86,42 @@ std::string group_caption(const Group& group) {
   std::size_t n = group.runs.size();
   return concat({printable(group.label), ": ", std::to_string(n), n == 1 ? " run, " : " runs, ",
                  group_width_text(group)});
+}
+
+const Environment* group_environment(const Group& group) {
+  return group.runs.empty() ? nullptr : group.runs.front().environment.get();
+}
+
+std::vector<std::optional<std::size_t>> comparison_references(const std::vector<Group>& groups) {
+  std::vector<std::optional<std::size_t>> references(groups.size());
+  auto width_of = [&](std::size_t g) {
+    const std::vector<Run>& runs = groups[g].runs;
+    std::pair<int, int> width = runs.empty() ? std::pair{2, 0} : width_key(runs.front());
+    for (const Run& run : runs) {
+      if (width_key(run) != width) return std::pair{2, 0};
+    }
+    return width;
+  };
+  auto of_first = [&](std::size_t g) {
+    return g == 0 || (groups[g].split_from && groups[g].split_from == groups[0].split_from);
+  };
+  for (std::size_t g = 1; g < groups.size(); g++) {
+    if (of_first(g)) continue;
+    std::optional<std::size_t> same_in_first, same_earlier;
+    for (std::size_t h = 0; h < g; h++) {
+      if (width_of(h) != width_of(g)) continue;
+      if (of_first(h) && !same_in_first) same_in_first = h;
+      if (!same_earlier) same_earlier = h;
+    }
+    if (same_in_first) {
+      references[g] = same_in_first;
+    } else if (same_earlier) {
+      references[g] = same_earlier;
+    } else if (!groups[g].split_from) {
+      references[g] = 0;
+    }
+  }
+  return references;
 }
 
 std::vector<const Run*> all_runs(const std::vector<Group>& groups) {

@@ -16,8 +16,16 @@ std::vector<Record> figure_records(const std::vector<Run>& runs) {
   return records;
 }
 
+bool any_environment(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    if (run.environment) return true;
+  }
+  return false;
+}
+
 std::vector<StatisticRecord> statistic_records(const std::vector<Group>& groups,
-                                               const std::vector<FigureStatistics>& statistics) {
+                                               const std::vector<FigureStatistics>& statistics,
+                                               Correction correction) {
   std::vector<StatisticRecord> records;
   for (std::size_t g = 0; g < groups.size(); g++) {
     for (const FigureStatistics& figure : statistics) {
@@ -36,6 +44,10 @@ std::vector<StatisticRecord> statistic_records(const std::vector<Group>& groups,
             {&groups[g], figure.key, "median-change", "%", here.difference->change_percent});
         records.push_back(
             {&groups[g], figure.key, "p-value", "probability", here.difference->test.p_value});
+        if (here.difference->verdict != Verdict::not_tested && correction == Correction::holm) {
+          records.push_back(
+              {&groups[g], figure.key, "p-holm", "probability", here.difference->p_corrected});
+        }
       }
     }
   }

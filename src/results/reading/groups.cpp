@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "results/model/concat.hpp"
+#include "results/reading/environment_file.hpp"
 #include "results/reading/file_name.hpp"
 
 namespace results {
@@ -56,6 +57,18 @@ std::vector<Group> load_groups(const std::vector<std::string>& names,
       LoadedFile file = load_results_file(file_name);
       on_file(file);
       if (file.usable()) group.runs.push_back(std::move(file.run));
+    }
+    if (group.directory && !group.runs.empty()) {
+      std::string path = name.ends_with('/') ? name : name + '/';
+      path += environment_file_name;
+      std::string problem;
+      std::optional<Environment> environment = read_environment_file(path, problem);
+      if (!problem.empty()) {
+        notes.push_back(GroupNote{path, concat({"not used: ", problem})});
+      } else if (environment) {
+        auto shared = std::make_shared<const Environment>(std::move(*environment));
+        for (Run& run : group.runs) run.environment = shared;
+      }
     }
     if (!group.runs.empty()) groups.push_back(std::move(group));
   }

@@ -32,6 +32,13 @@ void key_fields(std::ostream& out, const FigureKey& key, std::string_view unit) 
   field(out, unit);
 }
 
+// The environment field, when the export has one: the one-line text.
+void environment_field(std::ostream& out, bool present, const Environment* environment) {
+  if (!present) return;
+  out << ',';
+  if (environment != nullptr) field(out, environment_line(*environment));
+}
+
 }  // namespace
 
 void write_csv(std::ostream& out, const std::vector<Run>& runs,
@@ -41,6 +48,8 @@ void write_csv(std::ostream& out, const std::vector<Run>& runs,
     out << separator << name;
     separator = ",";
   }
+  bool environments = any_environment(runs);
+  if (environments) out << ",environment";
   std::string_view last_field = statistics ? "," : "";
   out << (statistics ? ",statistic\n" : "\n");
   for (const Record& r : figure_records(runs)) {
@@ -53,7 +62,9 @@ void write_csv(std::ostream& out, const std::vector<Run>& runs,
     if (r.run->threads) out << *r.run->threads;
     out << ',';
     key_fields(out, r.figure->key, unit_name(r.figure->key.quantity));
-    out << ',' << format_number(r.figure->value) << last_field << '\n';
+    out << ',' << format_number(r.figure->value);
+    environment_field(out, environments, r.run->environment.get());
+    out << last_field << '\n';
   }
   if (!statistics) return;
   for (const StatisticRecord& r : *statistics) {
@@ -62,7 +73,9 @@ void write_csv(std::ostream& out, const std::vector<Run>& runs,
     if (std::optional<int> threads = group_threads(*r.group)) out << *threads;
     out << ',';
     key_fields(out, r.key, r.unit);
-    out << ',' << format_number(r.value) << ',' << r.statistic << '\n';
+    out << ',' << format_number(r.value);
+    environment_field(out, environments, group_environment(*r.group));
+    out << ',' << r.statistic << '\n';
   }
 }
 

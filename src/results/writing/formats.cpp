@@ -12,13 +12,14 @@ namespace results {
 namespace {
 
 std::vector<StatisticRecord> records_of(const Analysis& analysis) {
-  return statistic_records(analysis.groups, group_statistics(analysis.groups, analysis.alpha));
+  return statistic_records(analysis.groups, group_statistics(analysis.groups, analysis.plan()),
+                           analysis.correction);
 }
 
 void table(std::ostream& out, const Analysis& analysis) {
   if (!analysis.statistics) return write_table(out, analysis.runs());
-  write_statistics(out, analysis.groups, group_statistics(analysis.groups, analysis.alpha),
-                   analysis.alpha);
+  write_statistics(out, analysis.groups, group_statistics(analysis.groups, analysis.plan()),
+                   analysis.plan());
 }
 
 void csv(std::ostream& out, const Analysis& analysis) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/model/records.hpp"
+#include "results/writing/environment_json.hpp"
 
 namespace results {
 
@@ -34,12 +35,14 @@ void write_json(std::ostream& out, const std::vector<Run>& runs,
                 const std::vector<StatisticRecord>* statistics) {
   using Json = nlohmann::ordered_json;
   auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  bool environments = any_environment(runs);
   Json array = Json::array();
   for (const Record& r : figure_records(runs)) {
     const RunStamp* stamp = r.run->stamp ? &*r.run->stamp : nullptr;
     Json record = figure_object(r.run->source, stamp ? Json(stamp->time) : Json(nullptr),
                                 stamp ? Json(stamp->zone) : Json(nullptr), optional(r.run->threads),
                                 r.figure->key, unit_name(r.figure->key.quantity), r.figure->value);
+    if (environments) record["environment"] = environment_object(r.run->environment.get());
     if (statistics) record["statistic"] = nullptr;
     array.push_back(std::move(record));
   }
@@ -47,6 +50,7 @@ void write_json(std::ostream& out, const std::vector<Run>& runs,
     for (const StatisticRecord& r : *statistics) {
       Json record = figure_object(r.group->label, nullptr, nullptr,
                                   optional(group_threads(*r.group)), r.key, r.unit, r.value);
+      if (environments) record["environment"] = environment_object(group_environment(*r.group));
       record["statistic"] = r.statistic;
       array.push_back(std::move(record));
     }

@@ -26,12 +26,8 @@ std::string change_cell(double percent) {
   return buffer;
 }
 
-std::string verdict_cell(const Difference& d) {
-  if (d.verdict != Verdict::too_few_runs) return std::string(verdict_name(d.verdict));
-  return concat({"too few runs: ", std::to_string(d.runs_needed), " per group needed"});
-}
-
-GridRow statistics_row(const FigureKey& key, std::size_t group, const GroupFigure& figure) {
+GridRow statistics_row(const FigureKey& key, std::size_t group, const GroupFigure& figure,
+                       bool corrected) {
   GridRow row = key_cells(key);
   row.push_back(concat({"[", std::to_string(group + 1), "]"}));
   if (!figure.summary) {
@@ -42,40 +38,80 @@ GridRow statistics_row(const FigureKey& key, std::size_t group, const GroupFigur
   row.insert(row.end(), {std::to_string(s.n), cell(s.median, 6), cell(s.minimum, 6),
                          cell(s.maximum, 6), cell(s.mean, 6), cell(s.sd, 3), cell(s.cv, 3)});
   if (const std::optional<Difference>& d = figure.difference) {
-    row.insert(row.end(),
-               {change_cell(d->change_percent), cell(d->test.p_value, 3), verdict_cell(*d)});
+    row.insert(row.end(), {change_cell(d->change_percent), cell(d->test.p_value, 3)});
+    if (d->verdict != Verdict::not_tested) {
+      if (corrected) row.push_back(cell(d->p_corrected, 3));
+      row.push_back(verdict_cell(*d));
+    }
   }
   return row;
 }
 
+bool any_difference(const std::vector<FigureStatistics>& statistics) {
+  for (const FigureStatistics& figure : statistics) {
+    for (const GroupFigure& group : figure.groups) {
+      if (group.difference) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
+std::string verdict_cell(const Difference& d) {
+  if (d.verdict != Verdict::too_few_runs) return std::string(verdict_name(d.verdict));
+  return concat({"too few runs: ", std::to_string(d.runs_needed), " per group needed"});
+}
+
+void write_group_list(std::ostream& out, const std::vector<Group>& groups) {
+  std::vector<std::optional<std::size_t>> references = comparison_references(groups);
+  for (std::size_t g = 0; g < groups.size(); g++) {
+    out << "  [" << g + 1 << "] " << group_caption(groups[g]);
+    if (references[g] && groups.size() > 2) out << " (against [" << *references[g] + 1 << "])";
+    if (g > 0 && !references[g]) out << " (no group of its thread count to compare with)";
+    out << '\n';
+    if (const Environment* environment = group_environment(groups[g])) {
+      out << "      " << environment_line(*environment) << '\n';
+    }
+  }
+}
+
 void write_statistics(std::ostream& out, const std::vector<Group>& groups,
-                      const std::vector<FigureStatistics>& statistics, double alpha) {
+                      const std::vector<FigureStatistics>& statistics, const TestPlan& plan) {
   if (groups.empty()) return;
   out << "Groups:\n";
-  for (std::size_t g = 0; g < groups.size(); g++) {
-    out << "  [" << g + 1 << "] " << group_caption(groups[g]) << '\n';
-  }
+  write_group_list(out, groups);
   out << '\n';
-  if (groups.size() > 1) {
-    out << "Each group after [1] against [1]: change of the median, and the two-sided p of the\n"
-        << "Mann-Whitney U test (exact for groups of up to " << exact_test_limit
-        << " runs without ties, normal\n"
-        << "approximation otherwise); a difference is significant when p < "
-        << format_significant(alpha, 6) << ".\n\n";
+  bool compared = any_difference(statistics);
+  if (compared) {
+    std::string alpha = format_significant(plan.alpha, 6);
+    out << "Each group against its reference ([1], or the first group of the same thread\n"
+        << "count): change of the median, and the two-sided p of the Mann-Whitney U test\n"
+        << "(exact for groups of up to " << exact_test_limit
+        << " runs without ties, normal approximation otherwise).\n";
+    if (plan.correction == Correction::holm) {
+      out << "Verdicts on the Holm-corrected p (p-holm) of all " << family_size(statistics)
+          << " figures compared hold the chance of\n"
+          << "any false verdict among them at " << alpha
+          << "; times get none, as their rates tell the same.\n\n";
+    } else {
+      out << "Verdicts on each p alone (no correction) at " << alpha
+          << ": among many figures some differ by chance; times get none.\n\n";
+    }
   }
   std::vector<GridRow> rows;
   GridRow header{"test",    "scope", "quantity", "unit", "group",   "n", "median", "minimum",
-                 "maximum", "mean",  "sd",       "cv%",  "change%", "p", "verdict"};
-  if (groups.size() == 1) header.resize(header.size() - 3);
+                 "maximum", "mean",  "sd",       "cv%",  "change%", "p", "p-holm", "verdict"};
+  bool corrected = plan.correction != Correction::none;
+  if (!corrected) header.erase(header.begin() + 14);
+  if (!compared) header.resize(12);
   rows.push_back(header);
   for (const FigureStatistics& figure : statistics) {
     for (std::size_t g = 0; g < groups.size(); g++) {
-      rows.push_back(statistics_row(figure.key, g, figure.groups[g]));
+      rows.push_back(statistics_row(figure.key, g, figure.groups[g], corrected));
     }
   }
-  print_grid(out, rows, {0, 1, 2, 3, 14});
+  print_grid(out, rows, {0, 1, 2, 3, header.size() - 1});
 }
 
 }  // namespace results

@@ -1,9 +1,10 @@
 // The output for groups of runs: per figure and group, n, centre and
-// spread, and for every group after the first its change against the
-// first with the Mann-Whitney U test's verdict.
+// spread, and for every group with a reference its change against it with
+// the Mann-Whitney U test's p, corrected p and verdict.
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "results/model/group.hpp"
@@ -11,11 +12,19 @@
 
 namespace results {
 
-// A legend of the groups, a line on the test, then one row per figure and
-// group: test, scope, quantity, unit, group, n, median, minimum, maximum,
-// mean, sd (all in the figure's unit), cv %, change % of the median,
-// p-value and verdict.
+// A legend of the groups (with their references and environments), a line
+// on the test and its correction, then one row per figure and group: test,
+// scope, quantity, unit, group, n, median, minimum, maximum, mean, sd (all
+// in the figure's unit), cv %, change % of the median, p, corrected p and
+// verdict.
 void write_statistics(std::ostream& out, const std::vector<Group>& groups,
-                      const std::vector<FigureStatistics>& statistics, double alpha);
+                      const std::vector<FigureStatistics>& statistics, const TestPlan& plan);
+
+// "  [2] runs/tmpfs: 5 runs, 1 thread (against [1])" and, when recorded,
+// an indented line of its environment.
+void write_group_list(std::ostream& out, const std::vector<Group>& groups);
+
+// The verdict's cell: "higher", ..., "too few runs: N per group needed".
+std::string verdict_cell(const Difference& difference);
 
 }  // namespace results

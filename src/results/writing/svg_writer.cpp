@@ -101,8 +101,8 @@ struct Axis {
   double top() const { return step * ticks; }
 };
 
-// Ticks 1, 2, 2.5 or 5 times a power of ten apart, about four of them, up
-// to a little above the largest value so that its label fits.
+// Ticks 1, 2 or 5 times a power of ten apart in the unit shown, about four
+// of them, up to a little above the largest value so that its label fits.
 Axis value_axis(double largest) {
   double top = largest * 1.2;
   if (!(top > 0) || !std::isfinite(top)) return Axis{largest > 0 ? largest : 1, 1};
@@ -111,7 +111,7 @@ Axis value_axis(double largest) {
   // Far below 1e-300 the power of ten underflows: use one tick.
   if (!(power > 0)) return Axis{largest, 1};
   double step = 10 * power;
-  for (double factor : {5.0, 2.5, 2.0, 1.0}) {
+  for (double factor : {5.0, 2.0, 1.0}) {
     if (factor * power >= rough) step = factor * power;
   }
   return Axis{step, std::max(1, static_cast<int>(std::ceil(top / step)))};
@@ -148,7 +148,9 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
     }
   }
   PanelUnit unit = panel_unit(test, largest);
-  Axis axis = value_axis(largest);
+  // The axis is laid out in the unit shown, so that its ticks are round there.
+  Axis axis = value_axis(largest / unit.factor);
+  axis.step *= unit.factor;
   double x0 = left + plot_left;
   double y0 = top + plot_top + plot_height;  // the baseline
   auto y_of = [&](double value) { return y0 - plot_height * value / axis.top(); };
@@ -199,12 +201,14 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
             << px(high) << "M" << px(mid_x - 4) << ' ' << px(low) << "H" << px(mid_x + 4) << "M"
             << px(mid_x - 4) << ' ' << px(high) << "H" << px(mid_x + 4)
             << "\" stroke=\"#333333\" fill=\"none\"/>\n";
-        label_y = std::min(label_y, high - 3);
       }
-      double label_x = x + bar_width / 2 + 3;
+      // Upward from the top of the bar, beside the whisker, on a white halo
+      // so that grid lines and the whisker do not cross its digits.
+      double label_x = x + bar_width / 2 + (rate->n > 1 ? std::min(12.0, bar_width / 2 + 2) : 4);
       out << "<text class=\"value\" x=\"" << px(label_x) << "\" y=\"" << px(label_y)
           << "\" transform=\"rotate(-90 " << px(label_x) << ' ' << px(label_y)
-          << ")\" font-size=\"10\">" << scaled_label(rate->median, unit) << "</text>\n";
+          << ")\" font-size=\"10\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">"
+          << scaled_label(rate->median, unit) << "</text>\n";
     }
     out << "<text x=\"" << px(scope_left + scope_width / 2) << "\" y=\"" << px(y0 + 18)
         << "\" text-anchor=\"middle\" font-size=\"12\">" << scopes[k].label << "</text>\n";
@@ -219,7 +223,11 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
 }  // namespace
 
 void write_svg(std::ostream& out, const std::vector<Group>& groups) {
-  double legend_height = legend_row * static_cast<double>(groups.size()) + 10;
+  // A group's legend entry, and a second line with its environment when
+  // it was recorded.
+  double legend_rows = 0;
+  for (const Group& group : groups) legend_rows += group_environment(group) ? 2 : 1;
+  double legend_height = legend_row * legend_rows + 10;
   double width = 2 * margin + 2 * panel_width;
   double panels_top = margin + title_height + legend_height;
   double height = panels_top + 3 * panel_height + margin;
@@ -234,13 +242,21 @@ void write_svg(std::ostream& out, const std::vector<Group>& groups) {
          "better)</text>\n"
       << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
       << "\" font-size=\"12\">Bars at the median of each group, whiskers from its minimum to "
-         "its maximum. MB = 1048576 bytes as the report counts them; GB = 1024 MB, TB = 1024 GB.</text>\n";
+         "its maximum. MB = 1048576 bytes as the report counts them; GB = 1024 MB, TB = 1024 "
+         "GB.</text>\n";
+  double y = margin + title_height;
   for (std::size_t g = 0; g < groups.size(); g++) {
-    double y = margin + title_height + legend_row * static_cast<double>(g);
     out << "<rect class=\"legend\" x=\"" << px(margin) << "\" y=\"" << px(y) << "\" width=\"14\" "
         << "height=\"14\" fill=\"" << palette[g % palette.size()] << "\"/>\n"
         << "<text x=\"" << px(margin + 20) << "\" y=\"" << px(y + 12) << "\" font-size=\"13\">["
         << g + 1 << "] " << xml_text(group_caption(groups[g])) << "</text>\n";
+    y += legend_row;
+    if (const Environment* environment = group_environment(groups[g])) {
+      out << "<text class=\"environment\" x=\"" << px(margin + 20) << "\" y=\"" << px(y + 10)
+          << "\" font-size=\"11\" fill=\"#555555\">"
+          << xml_text(excerpt(environment_line(*environment), 150)) << "</text>\n";
+      y += legend_row;
+    }
   }
   for (std::size_t i = 0; i < all_tests.size(); i++) {
     double left = margin + panel_width * static_cast<double>(i % 2);

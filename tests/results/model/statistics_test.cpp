@@ -164,9 +164,11 @@ TEST(GroupStatistics, OnRealRuns) {
     EXPECT_EQ(summary->maximum, values.back());
     double median = values.size() == 3 ? values[1] : (values[0] + values[1]) / 2;
     EXPECT_EQ(summary->median, median);
-    // One run against two or three can never reach 0.05.
+    // One run against two or three can never reach 0.05; times get no verdict.
     ASSERT_TRUE(figure.groups[1].difference);
-    EXPECT_EQ(figure.groups[1].difference->verdict, results::Verdict::too_few_runs);
+    EXPECT_EQ(figure.groups[1].difference->verdict,
+              figure.key.quantity == results::Quantity::seconds ? results::Verdict::not_tested
+                                                                : results::Verdict::too_few_runs);
   }
 }
 
@@ -183,19 +185,173 @@ TEST(GroupStatistics, TwoRealRunsAgainstTwo) {
   }
   auto stats = results::group_statistics({ext4, tmpfs}, 0.05);
   ASSERT_EQ(stats.size(), 36u);
+  // The family is the rates and ratios, not the times: per test the
+  // single-thread, thread 0 and overall rates and the improvement.
+  EXPECT_EQ(results::family_size(stats), 24u);
   results::FigureKey bulk_write{results::Test::bulk_write, results::Scope::single, -1,
                                 results::Quantity::bytes_per_second};
   for (const auto& figure : stats) {
     const auto& d = figure.groups[1].difference;
     ASSERT_TRUE(d);
+    if (figure.key.quantity == results::Quantity::seconds) {
+      EXPECT_EQ(d->verdict, results::Verdict::not_tested);
+      continue;
+    }
     EXPECT_EQ(d->verdict, results::Verdict::too_few_runs);
-    EXPECT_EQ(d->runs_needed, 4u);
+    // 2 / C(2n, n) below 0.05 / 24 = 0.00208: C(12, 6) = 924 gives
+    // 0.00216, C(14, 7) = 3432 is the first.
+    EXPECT_EQ(d->runs_needed, 7u);
     if (figure.key != bulk_write) continue;
     EXPECT_EQ(d->test.u, 4);
     EXPECT_NEAR(d->test.p_value, 2.0 / 6, 1e-15);
     double a = figure.groups[0].summary->median, b = figure.groups[1].summary->median;
     EXPECT_DOUBLE_EQ(d->change_percent, 100 * (b - a) / a);
   }
+}
+
+// Holm's adjusted p-values, computed once by hand from the definition:
+// sorted p(1) <= ... <= p(m), adjusted p(i) = max over j <= i of
+// min(1, (m - j + 1) p(j)), given back in the input's order.
+TEST(Holm, AdjustedPValuesMatchAReference) {
+  struct Case {
+    const char* what;
+    std::vector<double> p, adjusted;
+  } cases[] = {
+      // 0.005 x 4 = 0.02; 0.01 x 3 = 0.03; 0.03 x 2 = 0.06; 0.04 x 1 = 0.04 -> 0.06.
+      {"four", {0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
+      // Ties keep their order: 0.02 x 3 = 0.06, 0.02 x 2 = 0.04 -> 0.06, 0.5 x 1.
+      {"ties", {0.02, 0.5, 0.02}, {0.06, 0.5, 0.06}},
+      // Capped at 1: 0.3 x 3 = 0.9, 0.4 x 2 = 0.8 -> 0.9, 0.6 -> 0.9.
+      {"capped", {0.6, 0.3, 0.4}, {0.9, 0.9, 0.9}},
+      {"large", {0.7, 0.9}, {1, 1}},
+      {"one", {0.0123}, {0.0123}},
+      {"none", {}, {}},
+      // Twelve figures of 6 runs against 6, all apart: 12 x 2/924.
+      {"twelve_headlines", std::vector<double>(12, 2.0 / 924), std::vector<double>(12, 24.0 / 924)},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> adjusted = results::holm_adjusted(c.p);
+    ASSERT_EQ(adjusted.size(), c.adjusted.size()) << c.what;
+    for (std::size_t i = 0; i < adjusted.size(); i++) {
+      EXPECT_NEAR(adjusted[i], c.adjusted[i], 1e-15) << c.what << " " << i;
+    }
+  }
+  // A p that is not a number stays one, and counts as 1 for the others.
+  std::vector<double> with_nan = results::holm_adjusted(std::vector<double>{NAN, 0.01});
+  EXPECT_TRUE(std::isnan(with_nan[0]));
+  EXPECT_NEAR(with_nan[1], 0.02, 1e-15);
+}
+
+// Rate figures of every test in both scopes, one run per value: each run's
+// figures grow by the same factor.
+results::Group headline_group(const std::string& label, const std::vector<double>& factors,
+                              int threads = 1) {
+  results::Group group{label, true, {}};
+  for (double factor : factors) {
+    results::Run run;
+    run.threads = threads;
+    for (results::Test test : results::all_tests) {
+      for (results::Scope scope : {results::Scope::single, results::Scope::overall}) {
+        results::Quantity rate = results::is_file_handling(test)
+                                     ? results::Quantity::files_per_second
+                                     : results::Quantity::bytes_per_second;
+        run.figures.push_back({{test, scope, -1, rate}, 1000 * factor, 1, std::nullopt});
+        run.figures.push_back(
+            {{test, scope, -1, results::Quantity::seconds}, 1 / factor, 1, std::nullopt});
+      }
+    }
+    group.runs.push_back(run);
+  }
+  return group;
+}
+
+// Six runs against six, every value of the second above every value of the
+// first: raw p 2/924 on each of 12 rates, Holm 24/924 < 0.05. With 5
+// against 5 (2/252 x 12 > 0.05) no verdict can be reached.
+TEST(Holm, VerdictsOnTheCorrectedP) {
+  auto six = [](double base) {
+    std::vector<double> v;
+    for (int i = 0; i < 6; i++) v.push_back(base + i * 0.01);
+    return v;
+  };
+  auto stats =
+      results::group_statistics({headline_group("a", six(1)), headline_group("b", six(2))}, 0.05);
+  EXPECT_EQ(results::family_size(stats), 12u);
+  for (const auto& figure : stats) {
+    const auto& d = figure.groups[1].difference;
+    ASSERT_TRUE(d);
+    if (figure.key.quantity == results::Quantity::seconds) {
+      EXPECT_EQ(d->verdict, results::Verdict::not_tested);
+      continue;
+    }
+    EXPECT_NEAR(d->test.p_value, 2.0 / 924, 1e-15);
+    EXPECT_NEAR(d->p_corrected, 24.0 / 924, 1e-15);
+    EXPECT_EQ(d->verdict, results::Verdict::higher);
+  }
+  // Uncorrected, the same data needs only 4 runs; Holm over 12 needs 6.
+  std::vector<double> five{1, 1.01, 1.02, 1.03, 1.04}, five_up{2, 2.01, 2.02, 2.03, 2.04};
+  results::TestPlan holm;
+  results::TestPlan none{0.05, results::Correction::none};
+  for (const auto& [plan, verdict] : {std::pair{holm, results::Verdict::too_few_runs},
+                                      std::pair{none, results::Verdict::higher}}) {
+    auto five_stats =
+        results::group_statistics({headline_group("a", five), headline_group("b", five_up)}, plan);
+    for (const auto& figure : five_stats) {
+      if (figure.key.quantity == results::Quantity::seconds) continue;
+      EXPECT_EQ(figure.groups[1].difference->verdict, verdict);
+      if (verdict == results::Verdict::too_few_runs) {
+        EXPECT_EQ(figure.groups[1].difference->runs_needed, 6u);
+      }
+    }
+  }
+}
+
+// A directory whose runs have two thread counts is split; each part is
+// compared with the reference's part of the same thread count, or with the
+// first group of that count, never across counts.
+TEST(GroupStatistics, SplitGroupsAreComparedLikeForLike) {
+  std::vector<results::Group> given{
+      headline_group("ref", {1}, 1),  // one 1-thread run...
+      headline_group("other", {2, 2.1, 2.2, 2.3}, 2),
+      headline_group("more", {3, 3.1, 3.2, 3.3}, 2),
+  };
+  // ... beside four 2-thread runs in the reference's directory.
+  for (auto& run : headline_group("ref", {1, 1.1, 1.2, 1.3}, 2).runs) given[0].runs.push_back(run);
+  std::vector<results::GroupNote> notes;
+  std::vector<results::Group> groups = results::split_by_threads(given, notes);
+  ASSERT_EQ(groups.size(), 4u);  // ref [1 thread], ref [2 threads], other, more
+  auto references = results::comparison_references(groups);
+  EXPECT_FALSE(references[0]);
+  EXPECT_FALSE(references[1]);  // the reference's own parts are not compared
+  EXPECT_EQ(references[2], std::optional<std::size_t>(1));
+  EXPECT_EQ(references[3], std::optional<std::size_t>(1));
+  auto stats =
+      results::group_statistics(groups, results::TestPlan{0.05, results::Correction::none});
+  for (const auto& figure : stats) {
+    EXPECT_FALSE(figure.groups[1].difference);
+    ASSERT_TRUE(figure.groups[2].difference);
+    EXPECT_EQ(figure.groups[2].difference->reference, 1u);
+    if (figure.key.quantity == results::Quantity::seconds) continue;
+    // 4 against 4 all above: p = 2/70 < 0.05, where 4 against the lone
+    // 1-thread run would have had too few runs.
+    EXPECT_EQ(figure.groups[2].difference->verdict, results::Verdict::higher);
+  }
+
+  // A second split group: its 2-thread part goes against the reference's
+  // 2-thread part; its 4-thread part, having no earlier group of 4
+  // threads, is not compared across thread counts.
+  std::vector<results::Group> mixed{headline_group("ref", {1, 1.1}, 2),
+                                    headline_group("b", {2, 2.1}, 2)};
+  for (auto& run : headline_group("b", {3, 3.1}, 4).runs) mixed[1].runs.push_back(run);
+  std::vector<results::Group> split = results::split_by_threads(mixed, notes);
+  ASSERT_EQ(split.size(), 3u);
+  auto mixed_references = results::comparison_references(split);
+  EXPECT_EQ(mixed_references[1], std::optional<std::size_t>(0));
+  EXPECT_FALSE(mixed_references[2]);
+  // Two whole groups of different thread counts are still compared, as asked.
+  auto whole = results::comparison_references(
+      {headline_group("one", {1}, 1), headline_group("two", {1}, 2)});
+  EXPECT_EQ(whole[1], std::optional<std::size_t>(0));
 }
 
 }  // namespace

@@ -210,6 +210,9 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
     if (difference) {
       expected["median-change"] = difference->change_percent;
       expected["p-value"] = difference->test.p_value;
+      if (difference->verdict != results::Verdict::not_tested) {
+        expected["p-holm"] = difference->p_corrected;
+      }
     }
     ASSERT_EQ(expected.count(r[10]), 1u) << r[10];
     double value = std::strtod(r[9].c_str(), nullptr);
@@ -222,7 +225,8 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
       EXPECT_EQ(object["value"].get<double>(), want) << r[10];
     }
   }
-  // 48 figures in both groups; change and p only for the second.
+  // 48 figures in both groups; change and p only for the second, the
+  // corrected p for its 30 rates and ratios (not its 18 times).
   EXPECT_EQ(per_statistic, (std::map<std::string, int>{{"n", 96},
                                                        {"median", 96},
                                                        {"minimum", 96},
@@ -231,7 +235,8 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
                                                        {"sd", 96},
                                                        {"cv", 96},
                                                        {"median-change", 48},
-                                                       {"p-value", 48}}));
+                                                       {"p-value", 48},
+                                                       {"p-holm", 30}}));
 }
 
 }  // namespace

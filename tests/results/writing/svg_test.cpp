@@ -2,6 +2,7 @@
 // scaled to the values in the report's units, hover values as printed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>
@@ -203,6 +204,57 @@ TEST(Svg, DrawsAGroupAtItsMedianWithAWhisker) {
   EXPECT_EQ(svg.find("k</text>"), std::string::npos);
   EXPECT_EQ(svg.find("M</text>"), std::string::npos);
   EXPECT_NE(svg.find("MB = 1048576 bytes"), std::string::npos);
+}
+
+// Axis ticks fall on round values of the unit shown (steps of 1, 2 or 5
+// times a power of ten), and the median's label starts at the top of its
+// bar, not above the whisker.
+TEST(Svg, RoundTicksAndTheMedianAtTheTopOfItsBar) {
+  struct Case {
+    double files;      // files/sec
+    double megabytes;  // MB/sec: 1000 MB/sec shows in MB/sec, 6000 in GB/sec
+  } cases[] = {{93, 1000}, {52000, 6000}, {1.2e6, 5860}, {7, 0.9766}};
+  static const std::regex tick_re(
+      R"re(<text x="[\d.]+" y="[\d.]+" text-anchor="end" font-size="11">([^<]+)</text>)re");
+  static const std::regex panel_re(R"re(<g class="panel")re");
+  for (const Case& c : cases) {
+    results::Group group{
+        "g",
+        true,
+        {rates_run(c.files * 0.9, c.megabytes * 0.9), rates_run(c.files, c.megabytes),
+         rates_run(c.files * 1.1, c.megabytes * 1.1)}};
+    std::ostringstream out;
+    results::write_svg(out, {group});
+    std::string svg = out.str();
+    // Per panel, the tick values in order.
+    std::vector<std::vector<double>> panels;
+    std::istringstream lines(svg);
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, panel_re)) panels.emplace_back();
+      if (std::regex_search(line, m, tick_re) && !panels.empty()) {
+        panels.back().push_back(std::stod(m[1]));
+      }
+    }
+    ASSERT_EQ(panels.size(), 6u);
+    for (const std::vector<double>& ticks : {panels[0], panels[4]}) {
+      ASSERT_GE(ticks.size(), 3u) << c.files;
+      double step = ticks[1] - ticks[0];
+      double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+      EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6 ||
+                  std::fabs(mantissa - 5) < 1e-6)
+          << c.files << ' ' << c.megabytes << ": step " << step;
+      for (std::size_t i = 0; i < ticks.size(); i++) {
+        EXPECT_NEAR(ticks[i], static_cast<double>(i) * step, 1e-9 * step) << c.megabytes;
+      }
+    }
+    // The label's anchor is 3 px above the bar's top.
+    static const std::regex bar_label(
+        R"re(<rect class="bar" [^>]* y="([\d.]+)"[\s\S]*?<text class="value" x="[\d.]+" y="([\d.]+)")re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(svg, m, bar_label));
+    EXPECT_NEAR(std::stod(m[2]), std::stod(m[1]) - 3, 0.11);
+  }
 }
 
 TEST(Svg, TheCheckerCatchesBrokenXml) {
