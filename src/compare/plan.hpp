@@ -1,0 +1,47 @@
+// What a comparison will do before it does it: the order of the runs, how
+// many runs a group needs, which figures get a verdict, and how much room
+// one run needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "results/model/figure.hpp"
+
+namespace compare {
+
+enum class Order {
+  interleaved,  // A B B A A B ...: a linear drift affects every group alike
+  sequential,   // A A A ... B B B ...: drift over time shows as a difference
+};
+
+std::optional<Order> parse_order(std::string_view name);
+
+// The directory index of each run in turn: interleaved runs the directories
+// forward, then backward, and again (A B C C B A A B C ...).
+std::vector<std::size_t> run_order(std::size_t directories, std::size_t runs, Order order);
+
+// A headline figure: a test's single-thread or overall rate. Only these get
+// a verdict in the summary.
+bool is_headline(const results::FigureKey& key);
+
+// 12 headline figures per directory compared with the first.
+std::size_t headline_family(std::size_t directories);
+
+// The smallest number of runs per directory with which the Holm-corrected
+// test over the headline figures can reach a verdict at alpha: 6 for two
+// directories at 0.05, 7 for three.
+std::size_t default_runs(std::size_t directories, double alpha);
+
+// The threads one run will use, for its room: the given count, else
+// OMP_NUM_THREADS (its first number), else the processors; at most 128.
+int expected_threads(std::optional<int> threads, const char* omp_num_threads, long processors);
+
+// Room for one run: its 8 MiB file and copy, and each thread's, with a
+// margin for the results file and the file system's own blocks.
+std::uint64_t room_needed(int threads);
+
+}  // namespace compare

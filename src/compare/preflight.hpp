@@ -1,0 +1,37 @@
+// Everything that can be known to fail before the first run: the
+// directories, their room, the output folder. A refusal runs nothing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace compare {
+
+struct Target {
+  std::string given;  // as on the command line
+  std::string path;   // absolute, without links
+  std::string label;  // its folder's name in the output: the base name, made unique
+  dev_t device = 0;
+  std::uint64_t free_bytes = 0;  // available to this user, now
+};
+
+struct Preflight {
+  std::vector<Target> targets;
+  std::string out;      // the output folder, absolute
+  std::string problem;  // the first refusal, empty when none
+};
+
+// Checks every directory (exists, is a directory, writable, not given
+// twice, room for one run of room_bytes) and the output folder (not inside
+// a measured directory, absent or empty). out empty: the default name
+// under the current directory, made from the time now.
+Preflight check_before_running(const std::vector<std::string>& directories, const std::string& out,
+                               std::uint64_t room_bytes);
+
+// "disk", "disk-2", ...: base names, unique in order; "root" for "/".
+std::vector<std::string> unique_labels(const std::vector<std::string>& paths);
+
+}  // namespace compare
