@@ -91,12 +91,12 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
         << " runs without ties, normal approximation otherwise).\n";
     if (plan.correction == Correction::holm) {
       out << "Verdicts on the Holm-corrected p (p-holm) of all " << family_size(statistics)
-          << " figures compared hold the chance of\n"
-          << "any false verdict among them at " << alpha
-          << "; times get none, as their rates tell the same.\n\n";
+          << " figures compared hold the\n"
+          << "chance of any false verdict among them at " << alpha
+          << ";\ntimes get none, as their rates tell the same.\n\n";
     } else {
       out << "Verdicts on each p alone (no correction) at " << alpha
-          << ": among many figures some differ by chance; times get none.\n\n";
+          << ": among many figures, some differ by\nchance alone; times get none.\n\n";
     }
   }
   std::vector<GridRow> rows;
