@@ -68,8 +68,7 @@ void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
     std::size_t family = results::family_size(statistics);
     out << "Holm-corrected verdicts on " << family << " headline figures (each test's "
         << "single-thread and overall rate;\n"
-        << (directories > 2 ? "12 per directory against its reference"
-                            : "the full table has the rest")
+        << (directories > 2 ? "12 per directory against [1]" : "the full table has the rest")
         << "): the family-wise error rate is held at alpha = "
         << results::format_significant(alpha, 6) << ".\n\n";
     std::vector<results::GridRow> rows{{"test", "scope", "unit", "groups", "median", "median",
