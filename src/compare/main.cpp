@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 
 #include "compare/comparison.hpp"
 #include "compare/summary.hpp"
+#include "results/finite_option.hpp"
 #include "results/model/concat.hpp"
 
 namespace {
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   app.add_option("--alpha", options.alpha,
                  "Family-wise significance level of the verdicts (default 0.05)")
       ->type_name("LEVEL")
+      ->check(results::finite_number)
       ->check(CLI::Range(1e-6, 0.5));
   app.add_option("--out", options.out,
                  "Folder for the results files, new or empty, not inside a measured directory "

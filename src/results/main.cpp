@@ -1,11 +1,13 @@
 // ulvane-yelb-results: reads benchmark results files and compares them in a
 // table, exports their figures as CSV or JSON, or charts them as SVG.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "results/finite_option.hpp"
 #include "results/model/concat.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
   app.add_option("--alpha", options.alpha,
                  "Significance level of the comparison of groups (default 0.05)")
       ->type_name("LEVEL")
+      ->check(results::finite_number)
       ->check(CLI::Range(min_alpha, max_alpha));
   app.add_option("--correction", options.correction,
                  "holm (the default): verdicts on Holm-corrected p-values, which hold the chance "
@@ -171,6 +174,9 @@ int main(int argc, char** argv) {
   }
   bool written = write_to(options.output, [&](std::ostream& out) { writer(out, analysis); });
   if (!options.svg.empty()) {
+    for (const std::string& note : results::undrawable_figures(analysis.groups)) {
+      std::cerr << program << ": chart: " << note << '\n';
+    }
     written = write_to(options.svg,
                        [&](std::ostream& out) { results::write_svg(out, analysis.groups); }) &&
               written;
