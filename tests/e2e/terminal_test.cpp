@@ -81,16 +81,26 @@ std::string as_on_terminal(const std::string& text) {
   return crlf;
 }
 
+// The lines of text that do (or do not) start with the program's name, as
+// every line on standard error does and no report line does.
+std::string lines_of(const std::string& text, bool error_lines) {
+  std::string kept;
+  for (const auto& line : split_lines(text))
+    if ((line.rfind("ulvane-yelb: ", 0) == 0) == error_lines) kept += line + "\n";
+  return kept;
+}
+
 struct TerminalRun {
   TempDir dir{"ulvane-yelb-terminal"};
   RunResult result;
 };
 
 TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
-  const RunOptions plain = failing_scratch_files(1);
-  RunOptions merged = plain;
+  // The run without a terminal has both streams in one file: the screen to
+  // expect, and apart by their lines, standard output and error.
+  RunOptions merged = failing_scratch_files(1);
   merged.merge_error = true;
-  RunOptions slow = plain;
+  RunOptions slow = failing_scratch_files(1);
   slow.env["ULVANE_SHIM_PAUSE"] = "3000";
   slow.env["ULVANE_YELB_STATUS"] = "1";
   slow.env["TERM"] = "xterm";
@@ -103,7 +113,7 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
   RunOptions switched_off = on_error;
   switched_off.env["ULVANE_YELB_STATUS"] = "0";
 
-  const std::vector<RunOptions> options = {plain, merged, on_error, on_both, switched_off};
+  const std::vector<RunOptions> options = {merged, on_error, on_both, switched_off};
   std::vector<TerminalRun> runs(options.size());
   std::vector<std::future<RunResult>> pending;
   for (std::size_t i = 0; i < runs.size(); i++)
@@ -111,14 +121,16 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
         std::async(std::launch::async, [&, i] { return run(runs[i].dir.path(), options[i]); }));
   for (std::size_t i = 0; i < runs.size(); i++) runs[i].result = pending[i].get();
   const RunResult& reference = runs[0].result;
-  const RunResult& reference_merged = runs[1].result;
-  ASSERT_EQ(reference.exit_status, status_unmeasured) << reference.err;
-  const std::string report = masked(reference.out, reference.dir);
+  ASSERT_EQ(reference.exit_status, status_unmeasured) << reference.out;
+  const std::string screen_expected = masked(reference.out, reference.dir);
+  const std::string report = lines_of(screen_expected, false);
+  const std::string errors = lines_of(reference.out, true);
+  ASSERT_NE(errors, "");
   const std::string report_file = masked_results_file(reference);
 
   {
     SCOPED_TRACE("standard error on a terminal, standard output to a file");
-    const RunResult& r = runs[2].result;
+    const RunResult& r = runs[1].result;
     EXPECT_EQ(r.exit_status, reference.exit_status);
     const auto lines = drawn_lines(r.terminal);
     ASSERT_FALSE(lines.empty()) << r.terminal;
@@ -127,21 +139,20 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
     for (const auto& line : lines) EXPECT_EQ(line.size(), narrow_columns - 1u) << line;
     EXPECT_EQ(masked(r.out, r.dir), report);
     EXPECT_EQ(masked_results_file(r), report_file);
-    EXPECT_EQ(without_status(r.terminal), as_on_terminal(reference.err));
+    EXPECT_EQ(without_status(r.terminal), as_on_terminal(errors));
   }
   {
     SCOPED_TRACE("both streams on one terminal");
-    const RunResult& r = runs[3].result;
+    const RunResult& r = runs[2].result;
     EXPECT_EQ(r.exit_status, reference.exit_status);
     EXPECT_FALSE(drawn_lines(r.terminal).empty()) << r.terminal;
-    EXPECT_EQ(masked(screen(r.terminal), r.dir),
-              masked(reference_merged.out, reference_merged.dir));
+    EXPECT_EQ(masked(screen(r.terminal), r.dir), screen_expected);
     EXPECT_EQ(masked_results_file(r), report_file);
   }
   {
     SCOPED_TRACE("ULVANE_YELB_STATUS=0");
-    const RunResult& r = runs[4].result;
-    EXPECT_EQ(r.terminal, as_on_terminal(reference.err));
+    const RunResult& r = runs[3].result;
+    EXPECT_EQ(r.terminal, as_on_terminal(errors));
     EXPECT_EQ(masked(r.out, r.dir), report);
   }
 }
