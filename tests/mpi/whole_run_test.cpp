@@ -72,11 +72,11 @@ TEST(MpiFullRun, TwoProcesses) {
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(test_support::read_file(capture.path() / "err"), "");
   const std::string csv = test_support::read_file(capture.path() / "out");
-  // 12 baseline, 12 per process, 12 overall and 18 aggregate figures,
+  // 12 baseline, 12 per process, 12 overall and 24 aggregate figures,
   // each record starting with the file's name (its newline quoted).
   std::size_t records = 0;
   for (std::size_t at = 0; (at = csv.find(".txt\",", at)) != std::string::npos; at++) records++;
-  EXPECT_EQ(records, 12u + 12 * processes + 12 + 18) << csv;
+  EXPECT_EQ(records, 12u + 12 * processes + 12 + 24) << csv;
   EXPECT_NE(csv.find(",rank,1,"), std::string::npos);
   EXPECT_NE(csv.find(",aggregate,,"), std::string::npos);
 }
