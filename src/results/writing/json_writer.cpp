@@ -1,8 +1,10 @@
-// JSON output through nlohmann::json.
+// JSON output through nlohmann::json, one record at a time.
 #include "results/writing/json_writer.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "results/model/records.hpp"
 
@@ -34,20 +36,35 @@ Json record_object(const RecordValues& values) {
 
 void write_json(std::ostream& out, const std::vector<Run>& runs,
                 const std::vector<StatisticRecord>* statistics) {
-  Json array = Json::array();
+  // The document of one array dumped with an indent of 2, written record by
+  // record as each is made, so that memory does not grow with the export.
+  bool first = true;
+  auto emit = [&out, &first](const Json& record) {
+    out << (first ? "[\n" : ",\n");
+    first = false;
+    const std::string text = record.dump(2, ' ', false, Json::error_handler_t::replace);
+    // A dumped string holds no raw line feed, so lines are the object's own.
+    for (std::size_t start = 0;;) {
+      const std::size_t end = text.find('\n', start);
+      out << "  " << std::string_view(text).substr(start, end - start);
+      if (end == std::string::npos) break;
+      out << '\n';
+      start = end + 1;
+    }
+  };
   for (const Record& r : figure_records(runs)) {
     Json record = record_object(record_values(r));
     if (statistics) record["statistic"] = nullptr;
-    array.push_back(std::move(record));
+    emit(record);
   }
   if (statistics) {
     for (const StatisticRecord& r : *statistics) {
       Json record = record_object(record_values(r));
       record["statistic"] = r.statistic;
-      array.push_back(std::move(record));
+      emit(record);
     }
   }
-  out << array.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  out << (first ? "[]\n" : "\n]\n");
 }
 
 }  // namespace results
