@@ -8,10 +8,12 @@
 #include "phases/timed_span.hpp"
 #include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
+#include "state/progress.hpp"
 #include "state/state.hpp"
 
 namespace {
 void read_phase() {
+  progress_begin(progress_bulk_read, 0);
   timed_span(start_single, end_single, spent_single, result_single, bulk_bytes_done, [] {
     fin_data.open(scratch_name, std::ios::in | std::ios::binary);
     fin_data.seekg(0, std::ios::end);
@@ -26,16 +28,19 @@ void read_phase() {
     }
     fin_data.sync();
   });
+  progress_end();
   single_outcomes[test_bulk_read] =
       bulk_read_outcome(fin_data, size0, file_length, buffer != nullptr);
 }
 
 void write_phase() {
+  progress_begin(progress_bulk_write, 0);
   timed_span(start_single1, end_single1, spent_single1, result_single1, bulk_bytes_done, [] {
     fout_data.open(copy_name, std::ios::out | std::ios::binary);
     if (buffer != nullptr) fout_data.write(buffer, size0);
     fout_data.flush();
   });
+  progress_end();
   single_outcomes[test_bulk_write] = bulk_write_outcome(fout_data, buffer != nullptr);
 }
 }  // namespace

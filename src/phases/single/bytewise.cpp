@@ -9,10 +9,12 @@
 #include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
 #include "report/unable_to_open.hpp"
+#include "state/progress.hpp"
 #include "state/state.hpp"
 
 namespace {
 void write_phase() {
+  progress_begin(progress_bytewise_write, 0);
   timed_span(start_single0, end_single0, spent_single0, result_single0, bytewise_accesses_done, [] {
     fout_temp.open(scratch_name, std::ios::out | std::ios::binary);
     for (std::int64_t i = 0; i < file_length; i++) put_flush(fout_temp);
@@ -21,10 +23,12 @@ void write_phase() {
     fout_temp.seekp(position);
     for (std::uint64_t i = 0; i < position; i++) put_flush(fout_temp);
   });
+  progress_end();
   single_outcomes[test_bytewise_write] = bytewise_write_outcome(fout_temp);
 }
 
 void read_phase() {
+  progress_begin(progress_bytewise_read, 0);
   timed_span(start_single2, end_single2, spent_single2, result_single2, bytewise_accesses_done, [] {
     fin_data.open(scratch_name, std::ios::in | std::ios::binary);
     fin_data.seekg(0);
@@ -40,6 +44,7 @@ void read_phase() {
     fin_data.seekg(half_length);
     for (std::int64_t i = 0; i < half_length; i++) get_sync(fin_data, char8);
   });
+  progress_end();
   single_outcomes[test_bytewise_read] = bytewise_read_outcome(fin_data);
 }
 }  // namespace
