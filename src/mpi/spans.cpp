@@ -4,11 +4,11 @@
 
 #include <new>
 
+#include "common/workload.hpp"
 #include "mpi/rank_files.hpp"
 #include "phases/cycles.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 
 namespace {
 
@@ -91,6 +91,12 @@ void bulk_write(ProcessFiles& f, SpanRecord& r) {
   f.size = -1;
 }
 
+// Each test's span, indexed by the test. The choice is made here, before
+// the span's clock is read.
+using Span = void (*)(ProcessFiles&, SpanRecord&);
+constexpr Span spans[test_count] = {stream_files,  descriptor_files, bytewise_write,
+                                    bytewise_read, bulk_read,        bulk_write};
+
 }  // namespace
 
 ProcessFiles::ProcessFiles(std::int32_t rank)
@@ -100,27 +106,6 @@ ProcessFiles::~ProcessFiles() { delete[] data; }
 
 SpanRecord run_span(test_id test, ProcessFiles& files) {
   SpanRecord record;
-  switch (test) {
-    case test_stream_files:
-      stream_files(files, record);
-      break;
-    case test_descriptor_files:
-      descriptor_files(files, record);
-      break;
-    case test_bytewise_write:
-      bytewise_write(files, record);
-      break;
-    case test_bytewise_read:
-      bytewise_read(files, record);
-      break;
-    case test_bulk_read:
-      bulk_read(files, record);
-      break;
-    case test_bulk_write:
-      bulk_write(files, record);
-      break;
-    case test_count:
-      break;
-  }
+  if (test < test_count) spans[test](files, record);
   return record;
 }

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/multi_blocks.hpp"
 #include "state/state.hpp"
 
@@ -18,7 +18,7 @@ void run_stream_files_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, section_stream_files);
+    print_multi_header(std::cout, fout, test_stream_files);
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     timed_span(start_x[n], end_x[n], spent_x[n], results_x[n], file_cycles_done, [&] {
@@ -37,7 +37,7 @@ void run_descriptor_files_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, section_descriptor_files);
+    print_multi_header(std::cout, fout, test_descriptor_files);
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     int fd;

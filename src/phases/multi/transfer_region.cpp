@@ -8,11 +8,11 @@
 #include <iostream>
 #include <new>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/multi_blocks.hpp"
 #include "report/unable_to_open.hpp"
 #include "state/state.hpp"
@@ -91,7 +91,7 @@ void run_transfer_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, section_bytewise);
+    print_multi_header(std::cout, fout, test_bytewise_write);
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     bytewise_write(n, name, sizeof name);
@@ -107,7 +107,7 @@ void run_transfer_region(std::ostream& fout) {
 #pragma omp barrier
 
 #pragma omp single
-    print_multi_header(std::cout, fout, section_bulk);
+    print_multi_header(std::cout, fout, test_bulk_read);
     std::int64_t size = 0;
     char* data = bulk_read(n, name, size);
     bulk_write(n, data, size);

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <new>
 
+#include "common/workload.hpp"
 #include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
 #include "state/state.hpp"
 
@@ -41,7 +41,7 @@ void write_phase() {
 }  // namespace
 
 void run_bulk_test(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_bulk);
+  print_section_heading(std::cout, fout, test_bulk_read);
   read_phase();
   print_transfer_result(std::cout, fout, spent_single, result_single, direction_read, false);
   write_phase();

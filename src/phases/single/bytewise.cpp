@@ -2,11 +2,11 @@
 // flushed byte at a time, then read one synchronised byte at a time.
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
 #include "report/unable_to_open.hpp"
 #include "state/state.hpp"
@@ -45,7 +45,7 @@ void read_phase() {
 }  // namespace
 
 void run_bytewise_test(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_bytewise);
+  print_section_heading(std::cout, fout, test_bytewise_write);
   write_phase();
   print_transfer_result(std::cout, fout, spent_single0, result_single0, direction_write, false);
   read_phase();

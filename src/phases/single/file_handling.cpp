@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
 #include "state/state.hpp"
 
 namespace {
 void run_stream_files(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_stream_files);
+  print_section_heading(std::cout, fout, test_stream_files);
   char name[4096];
   timed_span(start_single_x, end_single_x, spent_single_x, result_single_x, file_cycles_done, [&] {
     std::snprintf(name, sizeof name, "%s", scratch_name);
@@ -25,7 +25,7 @@ void run_stream_files(std::ostream& fout) {
 }
 
 void run_descriptor_files(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_descriptor_files);
+  print_section_heading(std::cout, fout, test_descriptor_files);
   char name[4096];
   timed_span(start_single_x1, end_single_x1, spent_single_x1, result_single_x1, file_cycles_done,
              [&] {
