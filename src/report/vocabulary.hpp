@@ -73,19 +73,17 @@ struct TestWords {
 };
 
 namespace detail {
-inline constexpr Headings stream_headings = {
-    "Power of Handling Files -- Lower", "Power of Handling Files -- Lower",
-    "Power of Handling Files -- Lower", "Power of Handling Files -- Lower."};
+inline constexpr const char* lower = "Power of Handling Files -- Lower";
+inline constexpr const char* higher = "Power of Handling Files -- Higher";
+inline constexpr const char* low = "Low writing and reading speeds:";
+inline constexpr const char* high = "High writing and reading speeds:";
+inline constexpr Headings stream_headings = {lower, lower, lower,
+                                             "Power of Handling Files -- Lower."};
 // The single-thread console keeps the descriptor test's historical spelling.
-inline constexpr Headings descriptor_headings = {
-    "Power of Handling Files -- Hihger", "Power of Handling Files -- Higher",
-    "Power of Handling Files -- Higher", "Power of Handling Files -- Higher."};
-inline constexpr Headings bytewise_headings = {
-    "Low writing and reading speeds:", "Low writing and reading speeds:",
-    "Low writing and reading speeds:", "Low writing and reading speeds:"};
-inline constexpr Headings bulk_headings = {
-    "High writing and reading speeds:", "High writing and reading speeds:",
-    "High writing and reading speeds:", "High writing and reading speeds:"};
+inline constexpr Headings descriptor_headings = {"Power of Handling Files -- Hihger", higher,
+                                                 higher, "Power of Handling Files -- Higher."};
+inline constexpr Headings bytewise_headings = {low, low, low, low};
+inline constexpr Headings bulk_headings = {high, high, high, high};
 
 // Reasons indexed by outcome; only "not opened" differs between a test
 // that opens many files and one that opens its own.
