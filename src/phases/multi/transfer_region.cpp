@@ -31,8 +31,7 @@ void bytewise_write(std::int32_t n, char* name, std::size_t size) {
   thread_outcomes[test_bytewise_write][n] = bytewise_write_outcome(out);
 }
 
-// Read span of the byte-wise half. The failure line goes out under the
-// program's one lock so that no other thread's line is split by it.
+// Read span of the byte-wise half.
 void bytewise_read(std::int32_t n, const char* name, std::ostream& console) {
   char c;
   std::ifstream& in = fin_data1[n];
