@@ -1,6 +1,7 @@
 // ulvane-yelb-results: reads benchmark results files and compares them in a
 // table, exports their figures as CSV or JSON, or charts them as SVG.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -33,6 +34,16 @@ struct Options {
   std::string output;
   std::string svg;
 };
+
+// Rejects "nan" (and "inf") for a floating-point option: a range check
+// alone lets NaN through, since every comparison with it is false.
+const CLI::Validator finite_number(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      if (CLI::detail::lexical_cast(text, value) && std::isfinite(value)) return "";
+      return "Value " + text + " is not a finite number";
+    },
+    "FINITE");
 
 // Names from -0 input: far more than any directory of runs needs.
 constexpr std::size_t max_name_list_bytes = 16u << 20;
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
   app.add_option("--alpha", options.alpha,
                  "Significance level of the comparison of groups (default 0.05)")
       ->type_name("LEVEL")
+      ->check(finite_number)
       ->check(CLI::Range(min_alpha, max_alpha));
   app.add_option("-o,--output", options.output,
                  "Write the table, CSV or JSON to FILE instead of standard output")
@@ -162,6 +174,9 @@ int main(int argc, char** argv) {
   }
   bool written = write_to(options.output, [&](std::ostream& out) { writer(out, analysis); });
   if (!options.svg.empty()) {
+    for (const std::string& note : results::undrawable_figures(analysis.groups)) {
+      std::cerr << program << ": chart: " << note << '\n';
+    }
     written = write_to(options.svg,
                        [&](std::ostream& out) { results::write_svg(out, analysis.groups); }) &&
               written;

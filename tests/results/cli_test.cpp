@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support.hpp"
 
@@ -73,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 "",
                 "--alpha"},
+        // NaN passes every comparison of a range check; inf is out of range.
+        CliCase{"alpha_nan",
+                {"--alpha", "nan", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "--alpha: Value nan is not a finite number"},
+        CliCase{"alpha_negative_nan",
+                {"--alpha=-nan", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "--alpha"},
+        CliCase{"alpha_infinite",
+                {"--alpha", "inf", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "--alpha"},
         CliCase{"statistics_asked_for_files",
                 {"--stats", fixture_path("run-1-thread.txt"), fixture_path("truncated.txt")},
                 0,
@@ -111,6 +128,21 @@ TEST(CliFiles, BoundsTheNamesReadFromStandardInput) {
   results_test::ToolResult result = run_tool({"-0"}, names);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ulvane-yelb-results: more than 16 MiB of file names on standard input\n");
+}
+
+// A count written in a file sizes nothing: the file is unusable, at once.
+TEST(CliFiles, RefusesAProcessCountTheFileCannotBack) {
+  results_test::TempDir dir;
+  std::string file = (dir.path() / "count.txt").string();
+  std::ofstream(file, std::ios::binary) << "Process(es): 2147483647\nRank:0 Host: vm\n";
+  results_test::ToolResult result = run_tool({file});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, file +
+                            ":1: process count 2147483647 with only 1 host line: the file "
+                            "cannot back it\n" +
+                            file +
+                            ": no benchmark figures: not a results file\n"
+                            "ulvane-yelb-results: no figures could be read\n");
 }
 
 // Real names: "results_ulvane_yelb_mac @ UTC time ... 2026" newline ".txt".

@@ -66,6 +66,11 @@ class Parser {
   Section section_ = Section::none;
   Context context_;
   std::map<FigureKey, std::size_t> seen_;  // figure -> its index in out_.figures
+  // Host names by rank as the lines give them; they become out_.hosts only
+  // once every process has one, so that no count written in the file sizes
+  // anything.
+  std::map<int, std::string> hosts_;
+  int process_count_line_ = 0;
 };
 
 void Parser::line(int number, std::string_view text) {
@@ -229,6 +234,7 @@ void Parser::process_count(std::string_view word) {
     note("a second process count");
   } else {
     out_.processes = count;
+    process_count_line_ = line_;
   }
 }
 
@@ -242,14 +248,9 @@ void Parser::host(Scope scope, int rank, std::string_view word) {
     note(concat({"host of rank ", std::to_string(rank), " beyond the process count"}));
     return;
   }
-  if (out_.hosts.size() < static_cast<std::size_t>(*out_.processes))
-    out_.hosts.resize(static_cast<std::size_t>(*out_.processes));
-  std::string& slot = out_.hosts[static_cast<std::size_t>(rank)];
-  if (!slot.empty()) {
+  if (!hosts_.emplace(rank, word).second) {
     note(concat({"a second host of rank ", std::to_string(rank)}));
-    return;
   }
-  slot = std::string(word);
 }
 
 std::optional<Test> Parser::file_handling_test() {
@@ -439,6 +440,21 @@ void Parser::note(std::string reason) {
 }
 
 ParsedReport Parser::finish(int last_line) {
+  // An MPI report names every process's host right after the count; a
+  // count without that many host lines is not backed by the file, which is
+  // then of no use (its figures could not be told apart from invented ones).
+  if (out_.processes && hosts_.size() < static_cast<std::size_t>(*out_.processes)) {
+    line_ = process_count_line_;
+    note(concat({"process count ", std::to_string(*out_.processes), " with only ",
+                 std::to_string(hosts_.size()), " host line", hosts_.size() == 1 ? "" : "s",
+                 ": the file cannot back it"}));
+    out_.figures.clear();
+    return std::move(out_);
+  }
+  if (out_.processes) {
+    out_.hosts.reserve(hosts_.size());
+    for (auto& [rank, host] : hosts_) out_.hosts.push_back(std::move(host));
+  }
   line_ = 0;
   if (out_.figures.empty()) return std::move(out_);
   if (!out_.threads && !out_.processes) {

@@ -1,5 +1,6 @@
 // CSV output: fields with commas, quotes or line ends (file names can hold
-// a newline) are quoted; values are the shortest exact decimal.
+// a newline) are quoted; values are the shortest exact decimal. A text
+// field that a spreadsheet would take for a formula is neutralised.
 #include "results/writing/csv_writer.hpp"
 
 #include <string_view>
@@ -11,12 +12,21 @@ namespace results {
 
 namespace {
 
+// A text cell that starts with one of these is run as a formula by
+// spreadsheets (a tab or carriage return can hide one after it).
+bool looks_like_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A text field (never a number): a leading quote makes a would-be formula
+// plain text, then the field is quoted when it must be.
 void field(std::ostream& out, std::string_view text) {
+  const std::string_view guard = looks_like_formula(text) ? "'" : "";
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out << text;
+    out << guard << text;
     return;
   }
-  out << '"';
+  out << '"' << guard;
   for (char c : text) {
     if (c == '"') out << '"';
     out << c;

@@ -54,21 +54,34 @@ Quantity rate_quantity(Test test) {
 
 const char* report_unit(Test test) { return is_file_handling(test) ? "files/sec" : "MB/sec"; }
 
-// A figure in the report's unit, as it printed it, if finite.
-std::optional<double> shown_value(const Figure& figure) {
-  double value = is_file_handling(figure.key.test)
-                     ? figure.value
-                     : figure.megabytes.value_or(figure.value / bytes_per_megabyte);
-  return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+// A figure in the report's unit, as it printed it.
+double shown_value(const Figure& figure) {
+  return is_file_handling(figure.key.test)
+             ? figure.value
+             : figure.megabytes.value_or(figure.value / bytes_per_megabyte);
 }
 
-// The group's values of a rate, in the report's unit, summarized.
+// Far above any real rate, and low enough that no axis or coordinate
+// computed from it can overflow.
+constexpr double max_drawable = 1e300;
+
+// Why a rate in the report's unit cannot be drawn as a bar; null when it can.
+const char* undrawable_reason(double value) {
+  if (std::isnan(value)) return "not a number";
+  if (std::isinf(value)) return "infinite";
+  if (value < 0) return "negative";
+  if (value > max_drawable) return "too large to draw";
+  return nullptr;
+}
+
+// The group's drawable values of a rate, in the report's unit, summarized.
 std::optional<Summary> group_rate(const Group& group, Test test, Scope scope) {
   std::vector<double> values;
   for (const Run& run : group.runs) {
     const Figure* figure = run.find(FigureKey{test, scope, -1, rate_quantity(test)});
     if (figure == nullptr) continue;
-    if (std::optional<double> value = shown_value(*figure)) values.push_back(*value);
+    const double value = shown_value(*figure);
+    if (undrawable_reason(value) == nullptr) values.push_back(value);
   }
   if (values.empty()) return std::nullopt;
   return summarize(values);
@@ -151,7 +164,8 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
   Axis axis = value_axis(largest);
   double x0 = left + plot_left;
   double y0 = top + plot_top + plot_height;  // the baseline
-  auto y_of = [&](double value) { return y0 - plot_height * value / axis.top(); };
+  // Values are at most the axis top, so the fraction is within [0, 1].
+  auto y_of = [&](double value) { return y0 - plot_height * (value / axis.top()); };
 
   out << "<g class=\"panel\" data-test=\"" << test_name(test) << "\">\n";
   out << "<text class=\"panel-title\" x=\"" << px(x0 + plot_width / 2) << "\" y=\"" << px(top + 20)
@@ -216,13 +230,42 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
   out << "</g>\n";
 }
 
+// At most this many notes are written under the chart; all go to the caller.
+constexpr std::size_t max_notes_shown = 20;
+constexpr double note_row = 16;
+
 }  // namespace
 
+std::vector<std::string> undrawable_figures(const std::vector<Group>& groups) {
+  std::vector<std::string> notes;
+  for (Test test : all_tests) {
+    for (const ScopeGroup& scope : scopes) {
+      for (std::size_t g = 0; g < groups.size(); g++) {
+        for (const Run& run : groups[g].runs) {
+          const Figure* figure = run.find(FigureKey{test, scope.scope, -1, rate_quantity(test)});
+          if (figure == nullptr) continue;
+          const double value = shown_value(*figure);
+          if (const char* reason = undrawable_reason(value)) {
+            notes.push_back(
+                concat({test_title(test), ", ", scope.label, ", [", std::to_string(g + 1), "] ",
+                        printable(run.source), ": ", format_significant(value, 6), " ",
+                        report_unit(test), " (", reason, ") is left out of the chart"}));
+          }
+        }
+      }
+    }
+  }
+  return notes;
+}
+
 void write_svg(std::ostream& out, const std::vector<Group>& groups) {
+  const std::vector<std::string> notes = undrawable_figures(groups);
+  const std::size_t notes_shown = std::min(notes.size(), max_notes_shown + 1);
   double legend_height = legend_row * static_cast<double>(groups.size()) + 10;
   double width = 2 * margin + 2 * panel_width;
   double panels_top = margin + title_height + legend_height;
-  double height = panels_top + 3 * panel_height + margin;
+  double notes_top = panels_top + 3 * panel_height;
+  double height = notes_top + note_row * static_cast<double>(notes_shown) + margin;
 
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << px(width) << "\" height=\""
@@ -234,7 +277,8 @@ void write_svg(std::ostream& out, const std::vector<Group>& groups) {
          "better)</text>\n"
       << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
       << "\" font-size=\"12\">Bars at the median of each group, whiskers from its minimum to "
-         "its maximum. MB = 1048576 bytes as the report counts them; GB = 1024 MB, TB = 1024 GB.</text>\n";
+         "its maximum. MB = 1048576 bytes as the report counts them; GB = 1024 MB, TB = 1024 "
+         "GB.</text>\n";
   for (std::size_t g = 0; g < groups.size(); g++) {
     double y = margin + title_height + legend_row * static_cast<double>(g);
     out << "<rect class=\"legend\" x=\"" << px(margin) << "\" y=\"" << px(y) << "\" width=\"14\" "
@@ -246,6 +290,15 @@ void write_svg(std::ostream& out, const std::vector<Group>& groups) {
     double left = margin + panel_width * static_cast<double>(i % 2);
     double top = panels_top + panel_height * static_cast<double>(i / 2);
     write_panel(out, groups, all_tests[i], left, top);
+  }
+  for (std::size_t i = 0; i < notes_shown; i++) {
+    const std::string text = i < max_notes_shown
+                                 ? notes[i]
+                                 : concat({"and ", std::to_string(notes.size() - max_notes_shown),
+                                           " more figures left out (listed on standard error)"});
+    out << "<text class=\"left-out\" x=\"" << px(margin) << "\" y=\""
+        << px(notes_top + note_row * static_cast<double>(i) + 12)
+        << "\" font-size=\"11\" fill=\"#777777\">" << xml_text(text) << "</text>\n";
   }
   out << "</svg>\n";
 }

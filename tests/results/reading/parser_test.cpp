@@ -334,6 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         MpiFaultCase{"host_beyond_count", "Process(es): 1\nRank:1 Host: a\n",
                      "2: host of rank 1 beyond the process count"},
         MpiFaultCase{"second_host", mpi_head + "Rank:1 Host: c\n", "5: a second host of rank 1"},
+        // Counts that the file's host lines do not back.
+        MpiFaultCase{"count_far_beyond_hosts", "Process(es): 2147483647\nRank:0 Host: vm\n",
+                     "1: process count 2147483647 with only 1 host line: the file cannot back it"},
+        MpiFaultCase{"count_one_beyond_hosts", "\nProcess(es): 3\nRank:0 Host: a\nRank:2 Host: b\n",
+                     "2: process count 3 with only 2 host lines: the file cannot back it"},
         MpiFaultCase{"bad_rank_number", mpi_head + "Rank:x The system spent: 1 Secs.\n",
                      "5: bad rank number"},
         MpiFaultCase{
@@ -353,6 +358,25 @@ INSTANTIATE_TEST_SUITE_P(
                      "Aggregate, The system could process: 5 Files/sec.\n",
                      "4: multi-thread figure outside the multi-thread phase"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A count that no host lines back makes the whole file unusable, however
+// many figures follow, and sizes nothing.
+TEST(MpiReport, CountWithoutItsHostLinesLeavesNoFigures) {
+  std::string text = results_test::read_file(results_test::fixture_path(real_run));
+  for (const char* count : {"4", "50000000", "2147483647"}) {
+    std::string changed = text;
+    const std::size_t at = changed.find("Process(es): 3");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 14, std::string("Process(es): ") + count);
+    const ParsedReport report = results::parse_report(changed);
+    EXPECT_TRUE(report.figures.empty()) << count;
+    EXPECT_TRUE(report.hosts.empty()) << count;
+    EXPECT_NE(
+        all_reasons(report).find(std::string("process count ") + count + " with only 3 host lines"),
+        std::string::npos)
+        << all_reasons(report);
+  }
+}
 
 // A report cut short counts its missing figures against the process count.
 TEST(MpiReport, CountsWhatATruncatedRunLacks) {

@@ -132,6 +132,42 @@ TEST(Exports, CsvQuotesNamesAndLeavesAbsentFieldsEmpty) {
                                       "bulk-read", "thread", "3", "byte-rate", "bytes/s", "inf"}));
 }
 
+// Text cells a spreadsheet would run as a formula get a leading quote;
+// numbers, negative ones included, never change.
+TEST(Exports, CsvNeutralisesCellsThatLookLikeFormulas) {
+  struct Case {
+    std::string source, zone, cell_file, cell_zone;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")/r.txt", "UTC", "'=HYPERLINK(\"http://x\",\"y\")/r.txt",
+       "UTC"},
+      {"+1/r.txt", "=1+1", "'+1/r.txt", "'=1+1"},
+      {"-2/r.txt", "@SUM", "'-2/r.txt", "'@SUM"},
+      {"@A1/r.txt", "-x", "'@A1/r.txt", "'-x"},
+      {"\t=1/r.txt", "\r=1", "'\t=1/r.txt", "'\r=1"},
+      {"plain/=r.txt", "CET", "plain/=r.txt", "CET"},
+  };
+  for (const Case& c : cases) {
+    results::Run run;
+    run.source = c.source;
+    run.stamp = results::RunStamp{c.zone, "2026-12-14T05:43:19"};
+    run.threads = 2;
+    run.figures.push_back(results::Figure{
+        {results::Test::bulk_read, results::Scope::thread, 1, results::Quantity::seconds},
+        -1.5,
+        1,
+        std::nullopt});
+    std::ostringstream out;
+    results::write_csv(out, {run});
+    auto records = results_test::parse_csv(out.str());
+    ASSERT_EQ(records.size(), 2u) << c.source;
+    EXPECT_EQ(records[1],
+              (std::vector<std::string>{c.cell_file, "2026-12-14T05:43:19", c.cell_zone, "2",
+                                        "bulk-read", "thread", "1", "time", "s", "-1.5"}))
+        << c.source;
+  }
+}
+
 TEST(Exports, JsonUsesNullForWhatIsAbsentOrNotFinite) {
   std::ostringstream out;
   results::write_json(out, {awkward_run()});
@@ -146,6 +182,21 @@ TEST(Exports, JsonUsesNullForWhatIsAbsentOrNotFinite) {
   std::string file = record["file"];
   EXPECT_EQ(file.substr(file.size() - 7), ".txt\xEF\xBF\xBD");
   EXPECT_NE(file.find("2026\n.txt"), std::string::npos);
+}
+
+// Written record by record, the JSON is byte for byte the document that
+// dumping the whole array at once gives.
+TEST(Exports, JsonStreamedIsTheWholeDocument) {
+  std::vector<std::vector<results::Run>> cases{
+      {}, {awkward_run()}, {results_test::load_fixture("run-2-threads.txt").run, awkward_run()}};
+  for (const auto& runs : cases) {
+    std::ostringstream out;
+    results::write_json(out, runs);
+    const auto document = nlohmann::ordered_json::parse(out.str());
+    EXPECT_EQ(out.str(),
+              document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n")
+        << runs.size();
+  }
 }
 
 // Groups of real runs: after the runs' own figures come the statistics,

@@ -2,6 +2,8 @@
 // scaled to the values in the report's units, hover values as printed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -205,12 +207,101 @@ TEST(Svg, DrawsAGroupAtItsMedianWithAWhisker) {
   EXPECT_NE(svg.find("MB = 1048576 bytes"), std::string::npos);
 }
 
+// Every coordinate of the chart: "" when all are finite numbers and no
+// size is negative, else the first offending attribute.
+std::string geometry_problem(const std::string& svg) {
+  static const std::regex attribute(
+      R"re(\s(x|y|x1|y1|x2|y2|width|height|d|transform)="([^"]*)")re");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
+       it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1], value = (*it)[2];
+    if (value == "100%") continue;
+    // Path commands and the rotation's parentheses separate the numbers.
+    std::string numbers = name == "transform" && value.rfind("rotate(", 0) == 0
+                              ? value.substr(7, value.size() - 8)
+                              : value;
+    if (name == "d") {
+      for (char& c : numbers)
+        if (c == 'M' || c == 'V' || c == 'H' || c == 'L' || c == 'Z') c = ' ';
+    }
+    std::istringstream tokens(numbers);
+    for (std::string number; tokens >> number;) {
+      char* end = nullptr;
+      const double v = std::strtod(number.c_str(), &end);
+      if (*end != '\0' || !std::isfinite(v) || ((name == "width" || name == "height") && v < 0))
+        return name + "=\"" + value + "\"";
+    }
+  }
+  return "";
+}
+
+// Rates no real run prints, alone and beside a sound run: the chart stays
+// drawable, leaves each such figure out and names it under the chart.
+TEST(Svg, LeavesOutFiguresThatCannotBeDrawn) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double value;  // both the files/sec and the MB/sec figure
+    const char* reason;
+  } cases[] = {
+      {"huge", 1e308, "too large to draw"},
+      {"largest", std::numeric_limits<double>::max(), "too large to draw"},
+      {"negative", -5, "negative"},
+      {"hugely_negative", -1e308, "negative"},
+      {"infinite", inf, "infinite"},
+      {"not_a_number", std::nan(""), "not a number"},
+      {"tiny", 1e-320, nullptr},
+      {"zero", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (bool beside_a_sound_run : {false, true}) {
+      std::vector<results::Run> runs{rates_run(c.value, c.value)};
+      runs[0].source = "bad<run>";
+      if (beside_a_sound_run) runs.push_back(rates_run(100, 200));
+      const auto groups = groups_of_one(runs);
+      std::ostringstream out;
+      results::write_svg(out, groups);
+      const std::string svg = out.str();
+      const std::string what = std::string(c.what) + (beside_a_sound_run ? " beside" : " alone");
+      EXPECT_EQ(xml_problem(svg), "") << what;
+      EXPECT_EQ(geometry_problem(svg), "") << what;
+      const std::vector<std::string> notes = results::undrawable_figures(groups);
+      std::size_t shown = 0;
+      for (std::size_t at = svg.find("class=\"left-out\""); at != std::string::npos;
+           at = svg.find("class=\"left-out\"", at + 1))
+        shown++;
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(notes.empty()) << what;
+        EXPECT_EQ(shown, 0u) << what;
+        EXPECT_EQ(bars_of(svg).size(), beside_a_sound_run ? 4u : 2u) << what;
+        continue;
+      }
+      ASSERT_EQ(notes.size(), 2u) << what;
+      EXPECT_EQ(shown, 2u) << what;
+      EXPECT_EQ(notes[0].rfind("File handling through streams, single thread, [1] bad<run>: ", 0),
+                0u)
+          << notes[0];
+      EXPECT_NE(notes[1].find(std::string("MB/sec (") + c.reason + ") is left out of the chart"),
+                std::string::npos)
+          << notes[1];
+      EXPECT_NE(svg.find("[1] bad&lt;run&gt;: "), std::string::npos) << what;
+      // Only the sound run keeps its bars; the other group shows n/a.
+      EXPECT_EQ(bars_of(svg).size(), beside_a_sound_run ? 2u : 0u) << what;
+    }
+  }
+}
+
 TEST(Svg, TheCheckerCatchesBrokenXml) {
   for (const char* bad :
        {"<?xml version=\"1.0\"?><svg><g></svg>", "<?xml version=\"1.0\"?><a>&b</a>",
         "<?xml version=\"1.0\"?><a x=y></a>", "<?xml version=\"1.0\"?><a>1<2</a>"}) {
     EXPECT_NE(xml_problem(bad), "") << bad;
   }
+  for (const char* bad : {"<line y1=\"-inf\"/>", "<rect height=\"-3.0\"/>",
+                          "<path d=\"M1 nanV3\"/>", "<text transform=\"rotate(-90 1 inf)\"/>"}) {
+    EXPECT_NE(geometry_problem(bad), "") << bad;
+  }
+  EXPECT_EQ(geometry_problem("<path d=\"M1.5 -2V3H4\"/><text transform=\"rotate(-90 1 2)\"/>"), "");
 }
 
 }  // namespace
