@@ -10,6 +10,7 @@
 
 #include "common/safety.hpp"
 #include "driver/startup.hpp"
+#include "driver/status_display.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
 #include "report/banner.hpp"
@@ -47,6 +48,7 @@ int run_benchmark() {
   note_results_file_state(fout);
   print_banner(std::cout, fout, threads, threads_f);
 
+  status_display status_line;
   run_file_handling_tests(fout);
   run_bytewise_test(fout);
   run_bulk_test(fout);
@@ -57,6 +59,7 @@ int run_benchmark() {
   report_descriptor_files_totals(fout);
   run_transfer_region(fout);
   report_bulk_totals(fout);
+  status_line.stop();
 
   fout.close();
   note_results_file_state(fout);

@@ -10,6 +10,9 @@
 //                          is still written. The descriptor -1 of a refused
 //                          open is then closed without a system call too
 //                          (EBADF, as the kernel would answer).
+// ULVANE_SHIM_PAUSE=ms     the first stream open of a scratch file sleeps
+//                          this many milliseconds, so that the first test
+//                          of a run lasts at least that long.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -36,6 +40,8 @@ std::atomic<int> fd_names[max_fds];
 const char* report_path = nullptr;
 const char* fail_prefix = nullptr;
 std::size_t fail_prefix_length = 0;
+long pause_ms = 0;
+std::atomic<bool> paused{false};
 
 using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
@@ -87,6 +93,16 @@ __attribute__((constructor)) void start() {
   report_path = std::getenv("ULVANE_SHIM_REPORT");
   fail_prefix = std::getenv("ULVANE_SHIM_FAIL");
   if (fail_prefix != nullptr) fail_prefix_length = std::strlen(fail_prefix);
+  if (const char* pause = std::getenv("ULVANE_SHIM_PAUSE"))
+    pause_ms = std::strtol(pause, nullptr, 10);
+}
+
+// The first time a scratch file is opened, sleeps for the pause asked.
+void pause_once(const char* path) {
+  if (pause_ms <= 0 || name_id(path) < 0 || paused.exchange(true)) return;
+  timespec left{pause_ms / 1000, (pause_ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 __attribute__((destructor)) void finish() {
@@ -104,6 +120,7 @@ __attribute__((destructor)) void finish() {
 }
 
 FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
+  pause_once(path);
   if (failing(path)) {
     errno = EACCES;
     return nullptr;

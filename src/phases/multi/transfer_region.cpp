@@ -15,6 +15,7 @@
 #include "phases/transfer_spans.hpp"
 #include "report/multi_blocks.hpp"
 #include "report/unable_to_open.hpp"
+#include "state/progress.hpp"
 #include "state/state.hpp"
 
 namespace {
@@ -85,11 +86,16 @@ void run_transfer_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, test_bytewise_write);
+    {
+      print_multi_header(std::cout, fout, test_bytewise_write);
+      progress_begin(progress_bytewise, omp_get_num_threads());
+    }
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     bytewise_write(n, name, sizeof name);
+    progress_span_done(0);
     bytewise_read(n, name, std::cout);
+    progress_span_done(1);
 #pragma omp critical
     {
       print_thread_transfer(std::cout, fout, n, spent_0[n], results_0[n], direction_write);
@@ -97,14 +103,22 @@ void run_transfer_region(std::ostream& fout) {
     }
     fin_data1[n].close();
 #pragma omp barrier
-    if (n == 0) report_bytewise_totals(fout);
+    if (n == 0) {
+      progress_end();
+      report_bytewise_totals(fout);
+    }
 #pragma omp barrier
 
 #pragma omp single
-    print_multi_header(std::cout, fout, test_bulk_read);
+    {
+      print_multi_header(std::cout, fout, test_bulk_read);
+      progress_begin(progress_bulk, omp_get_num_threads());
+    }
     std::int64_t size = 0;
     char* data = bulk_read(n, name, size);
+    progress_span_done(0);
     bulk_write(n, data, size);
+    progress_span_done(1);
 #pragma omp critical
     {
       print_thread_transfer(std::cout, fout, n, spent2[n], results2[n], direction_write);
@@ -114,4 +128,5 @@ void run_transfer_region(std::ostream& fout) {
     // thread until exit.
     delete[] data;
   }
+  progress_end();
 }

@@ -10,10 +10,12 @@
 #include "phases/transfer_spans.hpp"
 #include "report/single_blocks.hpp"
 #include "report/unable_to_open.hpp"
+#include "state/progress.hpp"
 #include "state/state.hpp"
 
 namespace {
 void write_phase() {
+  progress_begin(progress_bytewise_write, 0);
   timed_span(start_single0, end_single0, spent_single0, result_single0, bytewise_accesses_done, [] {
     write_whole_file_bytewise(fout_temp, scratch_name);
     // The second pass is this test's own: its offset and length are the
@@ -24,10 +26,12 @@ void write_phase() {
     fout_temp.seekp(position);
     for (std::uint64_t i = 0; i < position; i++) put_flush(fout_temp);
   });
+  progress_end();
   single_outcomes[test_bytewise_write] = bytewise_write_outcome(fout_temp);
 }
 
 void read_phase() {
+  progress_begin(progress_bytewise_read, 0);
   timed_span(start_single2, end_single2, spent_single2, result_single2, bytewise_accesses_done, [] {
     open_for_bytewise_read(fin_data, scratch_name);
     if (!fin_data.is_open()) {
@@ -39,6 +43,7 @@ void read_phase() {
     }
     read_second_half_bytewise(fin_data, char8);
   });
+  progress_end();
   single_outcomes[test_bytewise_read] = bytewise_read_outcome(fin_data);
 }
 }  // namespace
