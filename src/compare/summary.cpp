@@ -78,7 +78,7 @@ void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
       for (std::size_t g = 0; g < groups.size(); g++) {
         const std::optional<results::Difference>& d = figure.groups[g].difference;
         if (!d) continue;
-        results::GridRow row = results::key_cells(figure.key);
+        results::GridRow row = results::key_cells(figure.key, "single");
         row.erase(row.begin() + 2, row.end());
         row.push_back(unit_cell(figure.key));
         row.push_back(results::concat(

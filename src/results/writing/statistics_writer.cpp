@@ -26,9 +26,9 @@ std::string change_cell(double percent) {
   return buffer;
 }
 
-GridRow statistics_row(const FigureKey& key, std::size_t group, const GroupFigure& figure,
-                       bool corrected) {
-  GridRow row = key_cells(key);
+GridRow statistics_row(const FigureKey& key, const std::string& single_name, std::size_t group,
+                       const GroupFigure& figure, bool corrected) {
+  GridRow row = key_cells(key, single_name);
   row.push_back(concat({"[", std::to_string(group + 1), "]"}));
   if (!figure.summary) {
     row.push_back("0");
@@ -106,9 +106,10 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
   if (!corrected) header.erase(header.begin() + 14);
   if (!compared) header.resize(12);
   rows.push_back(header);
+  const std::string single_name = single_scope_caption(all_runs(groups));
   for (const FigureStatistics& figure : statistics) {
     for (std::size_t g = 0; g < groups.size(); g++) {
-      rows.push_back(statistics_row(figure.key, g, figure.groups[g], corrected));
+      rows.push_back(statistics_row(figure.key, single_name, g, figure.groups[g], corrected));
     }
   }
   print_grid(out, rows, {0, 1, 2, 3, header.size() - 1});

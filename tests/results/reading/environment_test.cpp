@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -184,9 +185,16 @@ TEST(Environment, ShownInTheGroupsListExportsAndChart) {
 
   auto records = results_test::parse_csv(csv.str());
   ASSERT_GT(records.size(), 2u);
-  ASSERT_EQ(records[0].size(), 12u);
-  EXPECT_EQ(records[0][10], "environment");
-  EXPECT_EQ(records[0][11], "statistic");
+  // "environment" right after "value", "statistic" last.
+  const std::vector<std::string>& header = records[0];
+  auto column_of = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                    header.begin());
+  };
+  const std::size_t env_column = column_of("environment");
+  ASSERT_LT(env_column, header.size());
+  EXPECT_EQ(env_column, column_of("value") + 1);
+  EXPECT_EQ(column_of("statistic"), header.size() - 1);
   auto objects = nlohmann::json::parse(json.str());
   std::size_t with = 0, without = 0;
   for (std::size_t i = 1; i < records.size(); i++) {
@@ -194,12 +202,12 @@ TEST(Environment, ShownInTheGroupsListExportsAndChart) {
     bool first = records[i][0].starts_with(dir.string());
     if (first) {
       with++;
-      EXPECT_EQ(records[i][10], line);
+      EXPECT_EQ(records[i][env_column], line);
       EXPECT_EQ(object["environment"]["filesystem"], "ext4");
       EXPECT_EQ(object["environment"]["threads"], 1);
     } else {
       without++;
-      EXPECT_EQ(records[i][10], "");
+      EXPECT_EQ(records[i][env_column], "");
       EXPECT_TRUE(object["environment"].is_null());
     }
   }
