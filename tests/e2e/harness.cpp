@@ -2,6 +2,7 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,7 +91,8 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = options.console ? open(options.console->c_str(), O_WRONLY)
+                                    : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(120);
     dup2(in, 0);
@@ -100,6 +102,10 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     if (options.remove_cwd_first && rmdir(dir.c_str()) != 0) _exit(122);
     if (options.close_descriptor >= 0) close(options.close_descriptor);
     if (options.timeout_seconds > 0) alarm(options.timeout_seconds);  // survives exec
+    if (options.file_size_limit) {
+      const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(123);
   }
@@ -108,7 +114,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   }
   result.finished = std::time(nullptr);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_file(out_path);
+  if (!options.console) result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;
 }
