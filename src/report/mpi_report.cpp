@@ -72,6 +72,8 @@ const char* outcome_reason(test_outcome outcome) {
       return "the file to read was not 8388608 bytes long";
     case outcome_no_data:
       return "nothing to write, the bulk read before it got no data";
+    case outcome_no_memory:
+      return "the memory to read the file into (8388608 bytes) could not be allocated";
   }
   return "unknown";
 }
@@ -180,6 +182,14 @@ std::string name_in_the_way_message(std::int32_t rank, const std::string& name, 
          escaped(name.c_str()) + "\" is " + what +
          ", where the run writes a regular file of its own. Nothing was changed; move it away "
          "and start again.";
+}
+
+std::string other_directory_message(std::int32_t rank, const std::string& own,
+                                    const std::string& locked) {
+  return std::string(program) + "will not run here: process " + std::to_string(rank) +
+         " works in \"" + escaped(own.c_str()) +
+         "\", not in the directory that process 0 locked (\"" + escaped(locked.c_str()) +
+         "\"). Nothing was changed; start every process in the same directory.";
 }
 
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,

@@ -48,6 +48,10 @@ std::string saved_line(const std::string& path);
 // Standard-error lines, each prefixed with the program's name.
 std::string directory_busy_message();
 std::string name_in_the_way_message(std::int32_t rank, const std::string& name, const char* what);
+// A process that does not work in the directory process 0 locked; own and
+// locked are the two directories' paths (empty when unknown).
+std::string other_directory_message(std::int32_t rank, const std::string& own,
+                                    const std::string& locked);
 // A test whose figures do not measure the disk: for the baseline when
 // rank is empty, else for that process.
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,

@@ -38,6 +38,8 @@ const char* outcome_text(test_outcome outcome, test_id test) {
       return "the file to read was not 8388608 bytes long";
     case outcome_no_data:
       return "there was nothing to write, since the read before it failed";
+    case outcome_no_memory:
+      return "the memory to read the file into (8388608 bytes) could not be allocated";
   }
   return "unknown";
 }

@@ -81,6 +81,7 @@ enum test_outcome : std::uint8_t {
   outcome_read_failed,   // a read failed or came up short
   outcome_wrong_size,    // the file to read did not hold the full 8388608 bytes
   outcome_no_data,       // nothing to write: the bulk read before it got no data
+  outcome_no_memory,     // the bulk read's buffer could not be allocated (the last one)
 };
 extern test_outcome single_outcomes[test_count];
 extern test_outcome thread_outcomes[test_count][slot_count];
