@@ -8,9 +8,10 @@
 #include <fstream>
 #include <iostream>
 
-#include "driver/file_size_limit.hpp"
-#include "driver/safety.hpp"
+#include "common/file_size_limit.hpp"
+#include "common/safety.hpp"
 #include "driver/startup.hpp"
+#include "driver/status_display.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
 #include "report/banner.hpp"
@@ -51,6 +52,7 @@ int run_benchmark() {
   note_results_file_state(fout);
   print_banner(std::cout, fout, threads, threads_f);
 
+  status_display status_line;
   run_file_handling_tests(fout);
   run_bytewise_test(fout);
   run_bulk_test(fout);
@@ -61,6 +63,7 @@ int run_benchmark() {
   report_descriptor_files_totals(fout);
   run_transfer_region(fout);
   report_bulk_totals(fout);
+  status_line.stop();
 
   fout.close();
   note_results_file_state(fout);

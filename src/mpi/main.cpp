@@ -2,8 +2,8 @@
 // of the file system to measure. Arguments are ignored.
 #include <mpi.h>
 
-#include "driver/file_size_limit.hpp"
-#include "driver/safety.hpp"
+#include "common/file_size_limit.hpp"
+#include "common/safety.hpp"
 #include "mpi/run.hpp"
 
 int main(int argc, char** argv) {

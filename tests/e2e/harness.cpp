@@ -2,11 +2,14 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -63,6 +66,45 @@ std::vector<std::string> command(const fs::path& dir, const RunOptions& options,
           saved.string()};
 }
 
+// A new pseudo-terminal: the master, and the terminal end opened too (not
+// as this process's controlling terminal). Throws when none can be had.
+struct PseudoTerminal {
+  int master = -1, terminal = -1;
+};
+
+PseudoTerminal open_pseudo_terminal(unsigned short columns) {
+  PseudoTerminal pty;
+  pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  const char* name = ptsname(pty.master);
+  if (name == nullptr) throw std::runtime_error("no pseudo-terminal name");
+  pty.terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty.terminal < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(pty.master, TIOCSWINSZ, &size);
+  return pty;
+}
+
+// Everything the terminal end receives, until the last process holding it
+// has closed it.
+std::string read_until_closed(int master) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return text;  // EIO once no process holds the terminal end
+    }
+  }
+}
+
 }  // namespace
 
 RunResult run(const fs::path& dir, const RunOptions& options) {
@@ -86,6 +128,9 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
 
+  PseudoTerminal pty;
+  if (options.terminal != Terminal::none) pty = open_pseudo_terminal(options.terminal_columns);
+
   result.started = std::time(nullptr);
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -97,7 +142,14 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     if (in < 0 || out < 0 || err < 0) _exit(120);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(err, 2);
+    dup2(options.merge_error ? out : err, 2);
+    if (pty.terminal >= 0) {
+      // A session of its own, with the pseudo-terminal as its terminal.
+      setsid();
+      ioctl(pty.terminal, TIOCSCTTY, 0);
+      dup2(pty.terminal, 2);
+      if (options.terminal == Terminal::both) dup2(pty.terminal, 1);
+    }
     if (chdir(dir.c_str()) != 0) _exit(121);
     if (options.remove_cwd_first && rmdir(dir.c_str()) != 0) _exit(122);
     if (options.close_descriptor >= 0) close(options.close_descriptor);
@@ -108,6 +160,11 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(123);
+  }
+  if (pty.terminal >= 0) {
+    close(pty.terminal);
+    result.terminal = read_until_closed(pty.master);
+    close(pty.master);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 using test_support::read_file;
 using test_support::TempDir;
 
+// Which standard streams a run gets on a pseudo-terminal of its own.
+enum class Terminal { none, standard_error, both };
+
 // How the binary is started.
 struct RunOptions {
   std::map<std::string, std::string> env;  // added to (or replacing) the test's environment
@@ -33,12 +36,19 @@ struct RunOptions {
   // contents are copied into RunResult::saved after the run, before the
   // mount ends.
   std::optional<std::string> tmpfs_options;
+  // Standard error (or both output streams) on a new pseudo-terminal of
+  // this many columns, the run's controlling terminal; what the program
+  // wrote there is read into RunResult::terminal.
+  Terminal terminal = Terminal::none;
+  unsigned short terminal_columns = 80;
+  bool merge_error = false;  // standard error into the standard output's file
 };
 
 struct RunResult {
   int exit_status = -1;            // exit code, or -1 when the program did not exit normally
   std::string out;                 // standard output (empty when it went to options.console)
   std::string err;                 // standard error
+  std::string terminal;            // what the pseudo-terminal received (output post-processing on)
   fs::path dir;                    // working directory, or `saved` for a tmpfs run
   std::shared_ptr<TempDir> saved;  // what a tmpfs run left, copied out of the mount
   std::time_t started = 0;         // clock just before the start and just after the end,

@@ -23,6 +23,9 @@
 // ULVANE_SHIM_ADDRESS_SPACE=N limits the address space (RLIMIT_AS, as
 //                          ulimit -v) to what the process uses when the
 //                          shim loads plus N bytes.
+// ULVANE_SHIM_PAUSE=ms     the first stream open of a scratch file sleeps
+//                          this many milliseconds, so that the first test
+//                          of a run lasts at least that long.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -53,6 +57,8 @@ std::size_t fail_prefix_length = 0;
 bool fail_cycles = false;
 bool fail_writes = false;
 std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
+long pause_ms = 0;
+std::atomic<bool> paused{false};
 
 using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
@@ -157,6 +163,16 @@ __attribute__((constructor)) void start() {
       std::_Exit(125);
     }
   }
+  if (const char* pause = std::getenv("ULVANE_SHIM_PAUSE"))
+    pause_ms = std::strtol(pause, nullptr, 10);
+}
+
+// The first time a scratch file is opened, sleeps for the pause asked.
+void pause_once(const char* path) {
+  if (pause_ms <= 0 || name_id(path) < 0 || paused.exchange(true)) return;
+  timespec left{pause_ms / 1000, (pause_ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 __attribute__((destructor)) void finish() {
@@ -174,6 +190,7 @@ __attribute__((destructor)) void finish() {
 }
 
 FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
+  pause_once(path);
   if (failing(path) || refused_stream_open(path, mode)) {
     errno = EACCES;
     return nullptr;

@@ -6,19 +6,23 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/multi_blocks.hpp"
+#include "state/progress.hpp"
 #include "state/state.hpp"
 
 void run_stream_files_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, section_stream_files);
+    {
+      print_multi_header(std::cout, fout, test_stream_files);
+      progress_begin(progress_stream_files, omp_get_num_threads());
+    }
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     timed_span(start_x[n], end_x[n], spent_x[n], results_x[n], file_cycles_done, [&] {
@@ -26,18 +30,23 @@ void run_stream_files_region(std::ostream& fout) {
       for (std::int64_t i = 0; i < file_cycles; i++)
         stream_file_cycle(fout_temp_x_m[n], fin_temp_x_m[n], name);
     });
+    progress_span_done(0);
     thread_outcomes[test_stream_files][n] =
         stream_cycles_outcome(fout_temp_x_m[n], fin_temp_x_m[n]);
 #pragma omp critical
     print_thread_file_handling(std::cout, fout, n, spent_x[n], results_x[n]);
   }
+  progress_end();
 }
 
 void run_descriptor_files_region(std::ostream& fout) {
 #pragma omp parallel
   {
 #pragma omp single
-    print_multi_header(std::cout, fout, section_descriptor_files);
+    {
+      print_multi_header(std::cout, fout, test_descriptor_files);
+      progress_begin(progress_descriptor_files, omp_get_num_threads());
+    }
     const std::int32_t n = omp_get_thread_num();
     char name[4096];
     int fd;
@@ -45,8 +54,10 @@ void run_descriptor_files_region(std::ostream& fout) {
       for (std::int64_t i = 0; i < file_cycles; i++)
         named_descriptor_file_cycle(name, sizeof name, n, fd);
     });
+    progress_span_done(0);
     thread_outcomes[test_descriptor_files][n] = descriptor_cycles_outcome(fd);
 #pragma omp critical
     print_thread_file_handling(std::cout, fout, n, spent_xx[n], results_xx[n]);
   }
+  progress_end();
 }

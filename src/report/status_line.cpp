@@ -1,0 +1,63 @@
+// The status line's wording: each test in the words of its report heading,
+// who runs it, and how long it and the run have taken.
+#include "report/status_line.hpp"
+
+#include <cstdio>
+
+namespace {
+// Indexed by progress_test.
+constexpr const char* test_names[progress_test_count] = {
+    "",
+    "Power of Handling Files -- Lower",
+    "Power of Handling Files -- Higher",
+    "Low writing and reading speeds: write",
+    "Low writing and reading speeds: read",
+    "High writing and reading speeds: read",
+    "High writing and reading speeds: write",
+    "Low writing and reading speeds",
+    "High writing and reading speeds",
+};
+
+// Whole seconds of a reading, never negative and never beyond what fits.
+long whole_seconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds > 1e12) return 1000000000000L;
+  return static_cast<long>(seconds);
+}
+}  // namespace
+
+std::string status_line_text(const progress_snapshot& p, double seconds_in_test,
+                             double seconds_since_start, std::size_t columns) {
+  if (p.test <= progress_idle || p.test >= progress_test_count) return {};
+  char who[160];
+  const int team = p.team;
+  if (team <= 0) {
+    std::snprintf(who, sizeof who, "single thread");
+  } else {
+    const char* threads_word = team == 1 ? "thread" : "threads";
+    if (p.test == progress_bytewise)
+      std::snprintf(who, sizeof who, "%d %s, %d of %d done writing, %d of %d done reading", team,
+                    threads_word, p.first_done, team, p.second_done, team);
+    else if (p.test == progress_bulk)
+      std::snprintf(who, sizeof who, "%d %s, %d of %d done reading, %d of %d done writing", team,
+                    threads_word, p.first_done, team, p.second_done, team);
+    else
+      std::snprintf(who, sizeof who, "%d %s, %d of %d done", team, threads_word, p.first_done,
+                    team);
+  }
+  char line[400];
+  std::snprintf(line, sizeof line, "%s, %s, %ld s in this test, %ld s since start",
+                test_names[p.test], who, whole_seconds(seconds_in_test),
+                whole_seconds(seconds_since_start));
+  std::string text = line;
+  // One column is kept free: a terminal that wraps as soon as the last
+  // column is written would otherwise move to a new row.
+  const std::size_t fit = columns > 0 ? columns - 1 : 0;
+  if (text.size() > fit) text.resize(fit);
+  return text;
+}
+
+std::string status_line_drawing(const std::string& text) {
+  if (text.empty()) return {};
+  return "\r" + text + "\033[K";
+}

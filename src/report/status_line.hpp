@@ -1,0 +1,24 @@
+// The text of the live status line that standard error shows on a terminal
+// while a test runs, and the control sequences that draw and erase it.
+// (Who else reads this text: src/report/README.md.)
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "state/progress.hpp"
+
+// Carriage return and erase-to-end-of-line: the sequence that removes the
+// line and leaves the cursor at the start of the empty row.
+inline constexpr const char* status_erase_sequence = "\r\033[K";
+
+// The line for this progress, e.g. "Power of Handling Files -- Lower,
+// single thread, 12 s in this test, 40 s since start", cut to fit columns
+// (so a terminal of that many columns never wraps it). Empty when no test
+// is running.
+std::string status_line_text(const progress_snapshot& progress, double seconds_in_test,
+                             double seconds_since_start, std::size_t columns);
+
+// What is written to draw that text over the current row: carriage return,
+// the text, erase to the end of the row. Empty text draws nothing.
+std::string status_line_drawing(const std::string& text);

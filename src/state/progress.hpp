@@ -1,0 +1,47 @@
+// Which test is running, since when, and how many threads of a team have
+// finished its spans. The run stores these between spans (and each thread
+// bumps its counter after its span's end time is read); the live status
+// line's thread reads them. They are atomics of their own, apart from the
+// timing families, which only the measuring threads touch.
+#pragma once
+
+#include <cstdint>
+
+// What the run is doing now, as the status line names it.
+enum progress_test : std::uint8_t {
+  progress_idle,              // between tests: no line is drawn
+  progress_stream_files,      // file handling through streams
+  progress_descriptor_files,  // file handling through descriptors
+  progress_bytewise_write,    // single thread: the byte-wise write
+  progress_bytewise_read,     // single thread: the byte-wise read
+  progress_bulk_read,         // single thread: the bulk read
+  progress_bulk_write,        // single thread: the bulk write
+  progress_bytewise,          // a team: every thread writes, then reads, byte by byte
+  progress_bulk,              // a team: every thread reads, then writes, in one call
+  progress_test_count
+};
+
+// One reading of the progress, as the status line's thread sees it.
+struct progress_snapshot {
+  progress_test test = progress_idle;
+  std::int32_t team = 0;         // threads of the team; 0 on the single thread
+  std::int64_t started_ns = 0;   // progress_clock_ns() when the test began
+  std::int32_t first_done = 0;   // team threads past their first span
+  std::int32_t second_done = 0;  // team threads past their second span
+};
+
+// A steady clock in nanoseconds (unrelated to the spans' wall clock).
+std::int64_t progress_clock_ns();
+
+// Marks the start of a test: its counters at zero, the clock read now.
+// team is 0 for the single-thread tests, else the team's thread count.
+void progress_begin(progress_test test, std::int32_t team);
+
+// Marks that no test is running.
+void progress_end();
+
+// Called by a team thread after its span number span (0 or 1) has ended.
+void progress_span_done(int span);
+
+// The progress stored last.
+progress_snapshot progress_now();

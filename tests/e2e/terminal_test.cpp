@@ -1,0 +1,161 @@
+// The live status line, seen through pseudo-terminals: it shows on a
+// terminal, names the running test and fits the terminal's width, while
+// standard output and the results file stay those of a run without a
+// terminal, and a terminal both streams share shows exactly the report.
+// Every scratch file fails through the shim, whose pause makes the first
+// test last 3 s, long enough for the line to appear; the runs go side by
+// side, so the whole check takes little more than one run.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+
+#include "run_checks.hpp"
+
+namespace e2e {
+namespace {
+
+constexpr unsigned short narrow_columns = 60;
+
+// The text with the run's directory and every number masked, so that runs
+// at other times and in other directories compare equal.
+std::string masked(std::string text, const fs::path& dir) {
+  const std::string path = dir.string();
+  for (auto at = text.find(path); at != std::string::npos; at = text.find(path, at))
+    text.replace(at, path.size(), "DIR");
+  static const std::regex number(R"(-?(inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?))");
+  return std::regex_replace(text, number, "#");
+}
+
+std::string masked_results_file(const RunResult& result) {
+  const auto file = results_file(result.dir);
+  return file ? masked(read_file(*file), result.dir) : "(no results file)";
+}
+
+// What a terminal shows after these bytes, row by row: a carriage return
+// goes to the row's start, a line feed to the next row, and ESC [ K erases
+// to the end of the row. Any other control sequence is reported as text.
+std::string screen(const std::string& bytes) {
+  std::vector<std::string> rows(1);
+  std::size_t row = 0, column = 0;
+  for (std::size_t i = 0; i < bytes.size(); i++) {
+    const char c = bytes[i];
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      row++;
+    } else if (bytes.compare(i, 3, "\033[K") == 0) {
+      if (rows[row].size() > column) rows[row].resize(column);
+      i += 2;
+    } else {
+      if (rows[row].size() <= column) rows[row].resize(column + 1, ' ');
+      rows[row][column++] = c;
+    }
+  }
+  std::string text;
+  for (std::size_t r = 0; r < rows.size(); r++) text += (r > 0 ? "\n" : "") + rows[r];
+  return text;
+}
+
+// Texts the status line drew: carriage return, text, erase to the end.
+std::vector<std::string> drawn_lines(const std::string& bytes) {
+  static const std::regex drawing("\r([^\r\n\033]+)\033\\[K");
+  std::vector<std::string> lines;
+  for (std::sregex_iterator it(bytes.begin(), bytes.end(), drawing), end; it != end; ++it)
+    lines.push_back((*it)[1]);
+  return lines;
+}
+
+// The bytes with every drawing and erasure of the status line taken out.
+std::string without_status(const std::string& bytes) {
+  static const std::regex status("\r[^\r\n\033]*\033\\[K");
+  return std::regex_replace(bytes, status, "");
+}
+
+// Standard error's text as a terminal receives it (line feeds become
+// carriage return and line feed).
+std::string as_on_terminal(const std::string& text) {
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+// The lines of text that do (or do not) start with the program's name, as
+// every line on standard error does and no report line does.
+std::string lines_of(const std::string& text, bool error_lines) {
+  std::string kept;
+  for (const auto& line : split_lines(text))
+    if ((line.rfind("ulvane-yelb: ", 0) == 0) == error_lines) kept += line + "\n";
+  return kept;
+}
+
+struct TerminalRun {
+  TempDir dir{"ulvane-yelb-terminal"};
+  RunResult result;
+};
+
+TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
+  // The run without a terminal has both streams in one file: the screen to
+  // expect, and apart by their lines, standard output and error.
+  RunOptions merged = failing_scratch_files(1);
+  merged.merge_error = true;
+  RunOptions slow = failing_scratch_files(1);
+  slow.env["ULVANE_SHIM_PAUSE"] = "3000";
+  slow.env["ULVANE_YELB_STATUS"] = "1";
+  slow.env["TERM"] = "xterm";
+  RunOptions on_error = slow;
+  on_error.terminal = Terminal::standard_error;
+  on_error.terminal_columns = narrow_columns;
+  RunOptions on_both = slow;
+  on_both.terminal = Terminal::both;
+  on_both.terminal_columns = 200;
+  RunOptions switched_off = on_error;
+  switched_off.env["ULVANE_YELB_STATUS"] = "0";
+
+  const std::vector<RunOptions> options = {merged, on_error, on_both, switched_off};
+  std::vector<TerminalRun> runs(options.size());
+  std::vector<std::future<RunResult>> pending;
+  for (std::size_t i = 0; i < runs.size(); i++)
+    pending.push_back(
+        std::async(std::launch::async, [&, i] { return run(runs[i].dir.path(), options[i]); }));
+  for (std::size_t i = 0; i < runs.size(); i++) runs[i].result = pending[i].get();
+  const RunResult& reference = runs[0].result;
+  ASSERT_EQ(reference.exit_status, status_unmeasured) << reference.out;
+  const std::string screen_expected = masked(reference.out, reference.dir);
+  const std::string report = lines_of(screen_expected, false);
+  const std::string errors = lines_of(reference.out, true);
+  ASSERT_NE(errors, "");
+  const std::string report_file = masked_results_file(reference);
+
+  {
+    SCOPED_TRACE("standard error on a terminal, standard output to a file");
+    const RunResult& r = runs[1].result;
+    EXPECT_EQ(r.exit_status, reference.exit_status);
+    const auto lines = drawn_lines(r.terminal);
+    ASSERT_FALSE(lines.empty()) << r.terminal;
+    EXPECT_EQ(lines[0].rfind("Power of Handling Files -- Lower, single thread, ", 0), 0u)
+        << lines[0];
+    for (const auto& line : lines) EXPECT_EQ(line.size(), narrow_columns - 1u) << line;
+    EXPECT_EQ(masked(r.out, r.dir), report);
+    EXPECT_EQ(masked_results_file(r), report_file);
+    EXPECT_EQ(without_status(r.terminal), as_on_terminal(errors));
+  }
+  {
+    SCOPED_TRACE("both streams on one terminal");
+    const RunResult& r = runs[2].result;
+    EXPECT_EQ(r.exit_status, reference.exit_status);
+    EXPECT_FALSE(drawn_lines(r.terminal).empty()) << r.terminal;
+    EXPECT_EQ(masked(screen(r.terminal), r.dir), screen_expected);
+    EXPECT_EQ(masked_results_file(r), report_file);
+  }
+  {
+    SCOPED_TRACE("ULVANE_YELB_STATUS=0");
+    const RunResult& r = runs[3].result;
+    EXPECT_EQ(r.terminal, as_on_terminal(errors));
+    EXPECT_EQ(masked(r.out, r.dir), report);
+  }
+}
+
+}  // namespace
+}  // namespace e2e

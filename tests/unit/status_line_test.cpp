@@ -1,0 +1,143 @@
+// The live status line's wording, width and switches, and the progress
+// words it is made from.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "driver/status_display.hpp"
+#include "report/status_line.hpp"
+#include "state/progress.hpp"
+
+namespace {
+
+progress_snapshot progress(progress_test test, std::int32_t team = 0, std::int32_t first = 0,
+                           std::int32_t second = 0) {
+  progress_snapshot p;
+  p.test = test;
+  p.team = team;
+  p.first_done = first;
+  p.second_done = second;
+  return p;
+}
+
+TEST(StatusLine, NamesTheTestWhoRunsItAndTheTimes) {
+  const struct {
+    progress_snapshot p;
+    const char* text;
+  } cases[] = {
+      {progress(progress_stream_files), "Power of Handling Files -- Lower, single thread"},
+      {progress(progress_descriptor_files), "Power of Handling Files -- Higher, single thread"},
+      {progress(progress_bytewise_write), "Low writing and reading speeds: write, single thread"},
+      {progress(progress_bytewise_read), "Low writing and reading speeds: read, single thread"},
+      {progress(progress_bulk_read), "High writing and reading speeds: read, single thread"},
+      {progress(progress_bulk_write), "High writing and reading speeds: write, single thread"},
+      {progress(progress_stream_files, 4, 1),
+       "Power of Handling Files -- Lower, 4 threads, 1 of 4 done"},
+      {progress(progress_descriptor_files, 1),
+       "Power of Handling Files -- Higher, 1 thread, 0 of 1 done"},
+      {progress(progress_bytewise, 2, 2, 1),
+       "Low writing and reading speeds, 2 threads, 2 of 2 done writing, 1 of 2 done reading"},
+      {progress(progress_bulk, 128, 5, 0),
+       "High writing and reading speeds, 128 threads, 5 of 128 done reading, 0 of 128 done "
+       "writing"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status_line_text(c.p, 12.9, 40.2, 200),
+              std::string(c.text) + ", 12 s in this test, 40 s since start");
+}
+
+TEST(StatusLine, NothingBetweenTests) {
+  EXPECT_EQ(status_line_text(progress(progress_idle), 5, 5, 80), "");
+  EXPECT_EQ(status_line_text(progress(static_cast<progress_test>(200)), 5, 5, 80), "");
+  EXPECT_EQ(status_line_drawing(""), "");
+}
+
+TEST(StatusLine, CutOneColumnShortOfTheWidth) {
+  const progress_snapshot p = progress(progress_stream_files);
+  EXPECT_EQ(status_line_text(p, 2, 3, 21), "Power of Handling Fi");
+  EXPECT_EQ(status_line_text(p, 2, 3, 1), "");
+  EXPECT_EQ(status_line_text(p, 2, 3, 0), "");
+  const std::string whole = status_line_text(p, 2, 3, 1000);
+  EXPECT_EQ(status_line_text(p, 2, 3, whole.size() + 1), whole);
+}
+
+TEST(StatusLine, TimesAreWholeSecondsNeverNegative) {
+  const progress_snapshot p = progress(progress_bulk_read);
+  EXPECT_EQ(status_line_text(p, -3, 1e300, 300),
+            "High writing and reading speeds: read, single thread, 0 s in this test, "
+            "1000000000000 s since start");
+}
+
+TEST(StatusLine, DrawnOverTheRowAndErasedToItsEnd) {
+  EXPECT_EQ(status_line_drawing("abc"), "\rabc\033[K");
+  EXPECT_STREQ(status_erase_sequence, "\r\033[K");
+}
+
+TEST(StatusLine, ShownOnlyOnATerminalThatCanEraseUnlessSwitchedOff) {
+  const struct {
+    bool terminal;
+    const char* setting;
+    const char* term;
+    bool wanted;
+  } cases[] = {
+      {false, nullptr, "xterm", false}, {true, nullptr, nullptr, true},
+      {true, nullptr, "xterm", true},   {true, "0", "xterm", false},
+      {true, "1", "xterm", true},       {true, "", "xterm", true},
+      {true, "00", "xterm", true},      {true, nullptr, "dumb", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status_line_wanted(c.terminal, c.setting, c.term), c.wanted)
+        << c.terminal << " " << (c.setting ? c.setting : "(unset)") << " "
+        << (c.term ? c.term : "(unset)");
+}
+
+TEST(StatusLine, WidthFromTheTerminal80WhenUnknown) {
+  EXPECT_EQ(terminal_columns(-1), 80u);
+  const int null = open("/dev/null", O_WRONLY);
+  EXPECT_EQ(terminal_columns(null), 80u);
+  close(null);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal here";
+  winsize size{};
+  size.ws_col = 123;
+  size.ws_row = 7;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  EXPECT_EQ(terminal_columns(terminal), 123u);
+  size.ws_col = 0;  // a terminal that does not know its width
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  EXPECT_EQ(terminal_columns(terminal), 80u);
+  close(terminal);
+  close(master);
+}
+
+TEST(Progress, TestTeamStartAndCountersAsStored) {
+  const std::int64_t before = progress_clock_ns();
+  progress_begin(progress_bytewise, 3);
+  progress_span_done(0);
+  progress_span_done(0);
+  progress_span_done(1);
+  progress_snapshot p = progress_now();
+  EXPECT_EQ(p.test, progress_bytewise);
+  EXPECT_EQ(p.team, 3);
+  EXPECT_GE(p.started_ns, before);
+  EXPECT_LE(p.started_ns, progress_clock_ns());
+  EXPECT_EQ(p.first_done, 2);
+  EXPECT_EQ(p.second_done, 1);
+  progress_begin(progress_bulk_write, 0);  // a new test starts its counters afresh
+  p = progress_now();
+  EXPECT_EQ(p.test, progress_bulk_write);
+  EXPECT_EQ(p.team, 0);
+  EXPECT_EQ(p.first_done, 0);
+  EXPECT_EQ(p.second_done, 0);
+  progress_end();
+  EXPECT_EQ(progress_now().test, progress_idle);
+}
+
+}  // namespace
