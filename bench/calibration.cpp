@@ -19,41 +19,18 @@
 #include <map>
 #include <string>
 
+#include "fresh_directory.hpp"
 #include "phases/cycles.hpp"
 #include "state/state.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh working directory for one benchmark case, removed afterwards.
-class FreshDirectory {
- public:
-  FreshDirectory() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "ulvane-yelb-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    fs::current_path(path_);
-  }
-  ~FreshDirectory() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-
- private:
-  fs::path previous_, path_;
-};
+using bench_support::FreshDirectory;
 
 constexpr const char* name = "data-x86-64-Linux.tmp";
-constexpr std::int64_t file_length = 8388608;
 
 // An 8 MiB scratch file of fill bytes, as the byte-wise read finds it.
-void make_scratch_file() {
-  std::ofstream out(name, std::ios::binary);
-  const std::string data(file_length, fill_byte);
-  out.write(data.data(), file_length);
-}
+void make_scratch_file() { bench_support::make_scratch_file(name); }
 
 // --- stream file cycle -------------------------------------------------
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 #include "driver/startup.hpp"
 #include "driver/status_display.hpp"
 #include "phases/multi/multi.hpp"

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 #include "state/state.hpp"
 
 std::int32_t cap_threads(std::int32_t m) { return m < 129 ? m : 128; }
@@ -55,8 +56,8 @@ void name_results_file() {
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   if (local == nullptr) {
-    format_results_name(resultfile, sizeof resultfile, nullptr, nullptr);
+    format_results_name(resultfile, sizeof resultfile, benchmark_results_tag, nullptr, nullptr);
     return;
   }
-  format_results_name(resultfile, sizeof resultfile, *local);
+  format_results_name(resultfile, sizeof resultfile, benchmark_results_tag, *local);
 }

@@ -2,7 +2,7 @@
 // of the file system to measure. Arguments are ignored.
 #include <mpi.h>
 
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 #include "mpi/run.hpp"
 
 int main(int argc, char** argv) {

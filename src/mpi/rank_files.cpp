@@ -1,7 +1,7 @@
 // Names of a process's files and the check that nothing stands at them.
 #include "mpi/rank_files.hpp"
 
-#include "state/state.hpp"
+#include "common/file_names.hpp"
 
 namespace {
 constexpr const char* rank_stem = "-rank-";

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 
 // "data-x86-64-Linux-rank-R.tmp": the file-handling cycles' name and the
 // byte-wise test's file, which the bulk read reads.

@@ -14,30 +14,18 @@
 #include <iostream>
 #include <memory>
 
-#include "driver/run.hpp"
+#include "common/exit_status.hpp"
 #include "mpi/clock_offset.hpp"
 #include "mpi/gather.hpp"
 #include "mpi/quiet_wait.hpp"
 #include "mpi/spans.hpp"
 #include "mpi/startup.hpp"
 #include "mpi/totals.hpp"
-#include "phases/workload.hpp"
 #include "report/mpi_report.hpp"
+#include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
-
-double fixed_count(test_id test) {
-  switch (test) {
-    case test_stream_files:
-    case test_descriptor_files:
-      return file_cycles_done;
-    case test_bytewise_write:
-    case test_bytewise_read:
-      return bytewise_accesses_done;
-    default:
-      return bulk_bytes_done;
-  }
-}
 
 // What process 0 keeps of the run for the closing lines and the status.
 struct Findings {
@@ -87,8 +75,8 @@ void run_together(test_id test, int rank, ProcessFiles& files, ReportSinks* sink
     if (records[r].outcome != outcome_measured)
       found.unmeasured.push_back(unmeasured_message(test, n, records[r].outcome));
   }
-  sinks->report(
-      totals_block(test, compute_totals(records, fixed_count(test)), found.baseline[test].result));
+  sinks->report(totals_block(test, compute_totals(records, test_words[test].fixed_count),
+                             found.baseline[test].result));
 }
 
 // Names the results file from process 0's local time.
@@ -96,7 +84,7 @@ void name_results_file(char* name, std::size_t size) {
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   std::tm fallback{};
-  format_mpi_results_name(name, size, local != nullptr ? *local : fallback);
+  format_results_name(name, size, mpi_results_tag, local != nullptr ? *local : fallback);
 }
 
 // The full path of the results file, as far as the working directory is known.
@@ -141,7 +129,7 @@ int run_mpi_benchmark() {
     if (!found.unmeasured.empty()) status |= exit_unmeasured;
     const std::string path = results_path(results_name);
     if (sinks->file_error() != 0) {
-      std::cerr << not_saved_message(path, sinks->file_error()) << std::endl;
+      std::cerr << not_saved_sentence(mpi_program, path, sinks->file_error()) << std::endl;
       status |= exit_not_saved;
     } else {
       sinks->console_only(saved_line(path));

@@ -3,7 +3,7 @@
 // its own clock, its rate and how its work went.
 #pragma once
 
-#include "state/state.hpp"
+#include "common/tests.hpp"
 
 struct SpanRecord {
   double start = 0;  // own clock reading + the offset to process 0's clock

@@ -2,25 +2,35 @@
 // decided together.
 #include "mpi/startup.hpp"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 #include "mpi/gather.hpp"
 #include "mpi/rank_files.hpp"
-#include "report/mpi_report.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
+// The working directory's path, null when it cannot be determined.
+std::unique_ptr<char, decltype(&std::free)> working_directory() {
+  return {getcwd(nullptr, 0), &std::free};
+}
+
 // What this process found in the way, as one standard-error line.
 std::optional<std::string> own_problem(int rank, const char* results_name) {
   if (rank == 0) {
-    if (!lock_working_directory()) return directory_busy_message();
+    if (!lock_working_directory())
+      return directory_busy_sentence(mpi_program, working_directory().get());
     if (const char* what = obstacle_at(results_name))
-      return name_in_the_way_message(0, results_name, what);
+      return name_in_the_way_sentence(mpi_program, results_name, what);
   }
   if (const auto in_the_way = rank_name_in_the_way(rank))
-    return name_in_the_way_message(rank, in_the_way->name, in_the_way->what);
+    return name_in_the_way_sentence(mpi_program, in_the_way->name.c_str(), in_the_way->what);
   return std::nullopt;
 }
 }  // namespace

@@ -4,19 +4,10 @@
 // the latest end.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "mpi/span_record.hpp"
-
-struct Totals {
-  std::int32_t counted = 0;            // processes in the totals
-  double sum = 0;                      // their rates added up
-  double window = 0;                   // earliest start to latest end of those processes
-  double aggregate = 0;                // counted x the fixed count / window
-  double clock_uncertainty = 0;        // the largest of their clock offsets' uncertainties
-  std::vector<std::int32_t> left_out;  // ranks whose span could not be timed
-};
+#include "report/process_totals.hpp"
 
 // Whether a span gave a time its rate can be built on: finite readings and
 // a positive, finite number of seconds.

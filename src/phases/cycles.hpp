@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "state/state.hpp"
+#include "common/file_names.hpp"
 
 // The byte that the transfer tests write.
 inline constexpr char fill_byte = 0x0B;

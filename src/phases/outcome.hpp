@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "state/state.hpp"
+#include "common/tests.hpp"
 
 // File cycles through streams: the last cycle's opens and closes left their
 // flags (a successful open clears them).

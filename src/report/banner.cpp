@@ -2,6 +2,7 @@
 #include "report/banner.hpp"
 
 #include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
 constexpr const char* title =
@@ -39,7 +40,7 @@ void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread
 void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved) {
   if (saved) {
     // The whole path, however long: dir and name as they are.
-    console << "Results have been saved in a file and you can find it at: ";
+    console << saved_words;
     if (dir != nullptr) console << dir << "/";
     console << name << std::endl;
   }

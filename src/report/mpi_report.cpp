@@ -4,14 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "report/problems.hpp"
 #include "report/rates.hpp"
-#include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
-constexpr const char* program = "ulvane-yelb-mpi: ";
 constexpr const char* title = "Pravel :: Korundel Benchmark Ulvane Yelb, MPI Edition.";
 
 // A double as every report line prints it: six significant digits.
@@ -23,58 +20,14 @@ std::string number(double value) {
 
 std::string rank_prefix(std::int32_t rank) { return "Rank:" + std::to_string(rank) + " "; }
 
-bool is_file_handling(test_id test) {
-  return test == test_stream_files || test == test_descriptor_files;
-}
-
-bool is_write(test_id test) { return test == test_bytewise_write || test == test_bulk_write; }
+bool is_file_handling(test_id test) { return test_words[test].file_handling; }
 
 // The end of a transfer's seconds line, its direction and its speed's name.
 const char* spent_suffix(test_id test) {
-  return is_write(test) ? " Secs. to Write." : " Secs. to Read.";
+  return direction_words[test_words[test].direction].spent_suffix;
 }
-const char* direction(test_id test) { return is_write(test) ? "Write" : "Read"; }
-const char* speed_name(test_id test) { return is_write(test) ? "writing" : "reading"; }
-
-const char* test_name(test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return "file handling through streams (Lower)";
-    case test_descriptor_files:
-      return "file handling through descriptors (Higher)";
-    case test_bytewise_write:
-      return "byte-wise (Low) write";
-    case test_bytewise_read:
-      return "byte-wise (Low) read";
-    case test_bulk_read:
-      return "bulk (High) read";
-    case test_bulk_write:
-      return "bulk (High) write";
-    case test_count:
-      break;
-  }
-  return "unknown test";
-}
-
-const char* outcome_reason(test_outcome outcome) {
-  switch (outcome) {
-    case outcome_not_run:
-      return "the process did not run it";
-    case outcome_measured:
-      return "measured";
-    case outcome_not_opened:
-      return "a file could not be created or opened";
-    case outcome_write_failed:
-      return "a write failed or came up short (is the disk full?)";
-    case outcome_read_failed:
-      return "a read failed or came up short";
-    case outcome_wrong_size:
-      return "the file to read was not 8388608 bytes long";
-    case outcome_no_data:
-      return "nothing to write, the bulk read before it got no data";
-  }
-  return "unknown";
-}
+const char* direction(test_id test) { return direction_words[test_words[test].direction].verb; }
+const char* speed_name(test_id test) { return direction_words[test_words[test].direction].speed; }
 
 // The figures of one span after prefix (empty or "Rank:N ").
 ReportLines span_lines(test_id test, const std::string& prefix, double spent, double rate) {
@@ -116,18 +69,8 @@ ReportLines baseline_heading() { return {"Process 0 alone:", ""}; }
 ReportLines together_heading() { return {"All processes together:", ""}; }
 
 ReportLines section_heading(test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return {"Power of Handling Files -- Lower", ""};
-    case test_descriptor_files:
-      return {"Power of Handling Files -- Higher", ""};
-    case test_bytewise_write:
-      return {"Low writing and reading speeds:", ""};
-    case test_bulk_read:
-      return {"High writing and reading speeds:", ""};
-    default:
-      return {};
-  }
+  if (!test_words[test].opens_section) return {};
+  return {test_words[test].headings.single_file, ""};
 }
 
 ReportLines baseline_block(test_id test, double spent, double rate) {
@@ -162,46 +105,16 @@ ReportLines totals_block(test_id test, const Totals& totals, double baseline_rat
 }
 
 std::string unable_to_open_line(std::optional<std::int32_t> rank) {
-  return (rank ? rank_prefix(*rank) : std::string()) + "Unable to open file";
+  return (rank ? rank_prefix(*rank) : std::string()) + unable_to_open_words;
 }
 
-std::string saved_line(const std::string& path) {
-  return "Results have been saved in a file and you can find it at: " + path;
-}
-
-std::string directory_busy_message() {
-  return std::string(program) +
-         "another run is using this directory. Nothing was changed; start again when it has "
-         "finished.";
-}
-
-std::string name_in_the_way_message(std::int32_t rank, const std::string& name, const char* what) {
-  return std::string(program) + "will not run here: process " + std::to_string(rank) + " found \"" +
-         escaped(name.c_str()) + "\" is " + what +
-         ", where the run writes a regular file of its own. Nothing was changed; move it away "
-         "and start again.";
-}
+std::string saved_line(const std::string& path) { return saved_words + path; }
 
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,
                                test_outcome outcome) {
   const std::string who =
       rank ? "process " + std::to_string(*rank) : std::string("process 0 alone (baseline)");
-  return std::string(program) + test_name(test) + ", " + who +
-         ": the figures do not measure the disk: " + outcome_reason(outcome);
-}
-
-std::string not_saved_message(const std::string& path, int error) {
-  return std::string(program) + "the results could not be saved in \"" + escaped(path.c_str()) +
-         "\": " + std::strerror(error);
-}
-
-void format_mpi_results_name(char* out, std::size_t size, const std::tm& local) {
-  // The benchmark's name with "mpi" in the place of its "mac" tag.
-  constexpr const char* benchmark_tag = "results_ulvane_yelb_mac";
-  constexpr std::size_t tag_end = 23;
-  format_results_name(out, size, local);
-  if (size > tag_end && std::strncmp(out, benchmark_tag, tag_end) == 0)
-    std::memcpy(out + tag_end - 3, "mpi", 3);
+  return unmeasured_sentence(mpi_program, test, who, outcome, process_unit);
 }
 
 void ReportSinks::report(const ReportLines& lines) {

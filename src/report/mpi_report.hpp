@@ -6,16 +6,14 @@
 // the closing line are console-only, as in ulvane-yelb.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "mpi/span_record.hpp"
-#include "mpi/totals.hpp"
+#include "common/tests.hpp"
+#include "report/process_totals.hpp"
 
 // A block of report lines, each without its line feed.
 using ReportLines = std::vector<std::string>;
@@ -45,19 +43,11 @@ std::string unable_to_open_line(std::optional<std::int32_t> rank);
 // Console only: where the results were saved.
 std::string saved_line(const std::string& path);
 
-// Standard-error lines, each prefixed with the program's name.
-std::string directory_busy_message();
-std::string name_in_the_way_message(std::int32_t rank, const std::string& name, const char* what);
-// A test whose figures do not measure the disk: for the baseline when
-// rank is empty, else for that process.
+// Standard-error lines: the shared sentences of report/vocabulary.hpp with
+// the program's name, and the scope of a test whose figures do not measure
+// the disk: the baseline when rank is empty, else that process.
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,
                                test_outcome outcome);
-std::string not_saved_message(const std::string& path, int error);
-
-// "results_ulvane_yelb_mpi @ ZONE time ASCTIME.txt" (the asctime text
-// keeps its newline), built as ulvane-yelb builds its own name. Never
-// writes more than size bytes.
-void format_mpi_results_name(char* out, std::size_t size, const std::tm& local);
 
 // The console and the results file. Each line goes out whole, with its
 // line feed, in one write and is flushed at once, so the file holds only

@@ -3,29 +3,15 @@
 
 #include "report/rates.hpp"
 #include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
-struct Header {
-  const char* console;
-  const char* file;
-};
-
-constexpr Header headers[] = {
-    {"Power of Handling Files -- Lower", "Power of Handling Files -- Lower."},
-    {"Power of Handling Files -- Higher", "Power of Handling Files -- Higher."},
-    {"Low writing and reading speeds:", "Low writing and reading speeds:"},
-    {"High writing and reading speeds:", "High writing and reading speeds:"},
-};
-
-constexpr const char* spent_suffixes[] = {" Secs. to Write.", " Secs. to Read."};
-
 // The overall rate of one direction and its conventional speed.
-void print_overall(std::ostream& sink, double total, const char* direction,
-                   const char* speed_name) {
-  sink << "Overall, It was: " << millions(total) << " Millions Accesses/sec.to " << direction
+void print_overall(std::ostream& sink, double total, const DirectionWords& words) {
+  sink << "Overall, It was: " << millions(total) << " Millions Accesses/sec.to " << words.verb
        << std::endl;
-  sink << "Conventionally, total " << speed_name << " speed was: " << megabytes(total) << " MB/sec."
-       << std::endl;
+  sink << "Conventionally, total " << words.speed << " speed was: " << megabytes(total)
+       << " MB/sec." << std::endl;
 }
 
 void print_improvement(std::ostream& console, std::ostream& file, double ratio) {
@@ -35,12 +21,12 @@ void print_improvement(std::ostream& console, std::ostream& file, double ratio) 
 }
 }  // namespace
 
-void print_multi_header(std::ostream& console, std::ostream& file, report_section section) {
+void print_multi_header(std::ostream& console, std::ostream& file, test_id test) {
   console << "Multi-Thread Enabled:" << std::endl;
   file << "Multi-Thread Enabled:" << std::endl;
-  console << headers[section].console << std::endl;
+  console << test_words[test].headings.multi_console << std::endl;
   console << std::endl;
-  file << headers[section].file << std::endl;
+  file << test_words[test].headings.multi_file << std::endl;
   file << std::endl;
   note_results_file_state(file);
 }
@@ -71,7 +57,7 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
 
 void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32_t n, double spent,
                            double rate, transfer_direction direction) {
-  const char* spent_suffix = spent_suffixes[direction];
+  const char* spent_suffix = direction_words[direction].spent_suffix;
   console << "Thread:" << n << " "
           << "The system spent: " << spent << spent_suffix << std::endl;
   console << "Thread:" << n << " "
@@ -89,15 +75,15 @@ void print_write_total(std::ostream& console, std::ostream& file, int leading_bl
                        double single_rate) {
   for (std::ostream* sink : {&console, &file}) {
     for (int i = 0; i < leading_blanks; i++) *sink << std::endl;
-    print_overall(*sink, total, "Write", "writing");
+    print_overall(*sink, total, direction_words[direction_write]);
   }
   print_improvement(console, file, total / single_rate);
   note_results_file_state(file);
 }
 
 void print_read_total(std::ostream& console, std::ostream& file, double total, double single_rate) {
-  print_overall(console, total, "Read", "reading");
-  print_overall(file, total, "Read", "reading");
+  print_overall(console, total, direction_words[direction_read]);
+  print_overall(file, total, direction_words[direction_read]);
   print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <ostream>
 
+#include "common/tests.hpp"
 #include "report/sections.hpp"
 
 // "Multi-Thread Enabled:" and the test's title on both sinks; the file's
 // file-handling titles end with a full stop.
-void print_multi_header(std::ostream& console, std::ostream& file, report_section section);
+void print_multi_header(std::ostream& console, std::ostream& file, test_id test);
 
 // Thread n's seconds and files per second, on both sinks.
 void print_thread_file_handling(std::ostream& console, std::ostream& file, std::int32_t n,

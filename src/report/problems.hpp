@@ -1,15 +1,12 @@
-// Lines on standard error: why a run refused to start, which tests' figures
-// do not measure the disk, and a results file that could not be saved. The
-// report on standard output and in the results file is not touched by them.
+// The benchmark's lines on standard error: why a run refused to start,
+// which tests' figures do not measure the disk, and a results file that
+// could not be saved. The sentences themselves are the shared ones of
+// report/vocabulary.hpp; the report on standard output and in the results
+// file is not touched by them.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
-#include <string>
-
-// Text with control characters escaped (a newline as \n), so that a file
-// name holding the results file's newline stays on one line.
-std::string escaped(const char* text);
 
 // The run refused to start because name holds what (for example "a
 // symbolic link").

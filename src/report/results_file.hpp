@@ -5,15 +5,18 @@
 #include <ctime>
 #include <iosfwd>
 
-// Formats "results_ulvane_yelb_mac @ <zone> time <asctime text>.txt" into
-// out. The asctime text keeps its trailing newline, so the name carries it
-// just before ".txt". A missing zone or time text formats as empty text; a
+// Formats "results_ulvane_yelb_<tag> @ <zone> time <asctime text>.txt"
+// into out (tag "mac" for the benchmark, "mpi" for the MPI program). The asctime text keeps its
+// trailing newline, so the name carries it just before ".txt". A missing zone or time text formats
+// as empty text; a
 // '/' in the zone becomes '_', so the name never leaves the directory.
 // Never writes more than size bytes.
-void format_results_name(char* out, std::size_t size, const char* zone, const char* asctime_text);
+void format_results_name(char* out, std::size_t size, const char* tag, const char* zone,
+                         const char* asctime_text);
 
-// Names the results file for the broken-down local time tm.
-void format_results_name(char* out, std::size_t size, const std::tm& local);
+// Names the results file of the program tagged tag for the broken-down
+// local time local.
+void format_results_name(char* out, std::size_t size, const char* tag, const std::tm& local);
 
 // Records in results_file_error the errno of the first failure seen on the
 // results file; later calls keep it. Every report block calls it once its

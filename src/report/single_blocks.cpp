@@ -3,23 +3,7 @@
 
 #include "report/rates.hpp"
 #include "report/results_file.hpp"
-
-namespace {
-struct Heading {
-  const char* console;
-  const char* file;
-};
-
-// The console keeps the descriptor test's historical spelling.
-constexpr Heading headings[] = {
-    {"Power of Handling Files -- Lower", "Power of Handling Files -- Lower"},
-    {"Power of Handling Files -- Hihger", "Power of Handling Files -- Higher"},
-    {"Low writing and reading speeds:", "Low writing and reading speeds:"},
-    {"High writing and reading speeds:", "High writing and reading speeds:"},
-};
-
-constexpr const char* spent_suffixes[] = {" Secs. to Write.", " Secs. to Read:"};
-}  // namespace
+#include "report/vocabulary.hpp"
 
 void print_single_heading(std::ostream& console, std::ostream& file) {
   console << "Force to be single thread." << std::endl;
@@ -29,10 +13,10 @@ void print_single_heading(std::ostream& console, std::ostream& file) {
   note_results_file_state(file);
 }
 
-void print_section_heading(std::ostream& console, std::ostream& file, report_section section) {
-  console << headings[section].console << std::endl;
+void print_section_heading(std::ostream& console, std::ostream& file, test_id test) {
+  console << test_words[test].headings.single_console << std::endl;
   console << std::endl;
-  file << headings[section].file << std::endl;
+  file << test_words[test].headings.single_file << std::endl;
   file << std::endl;
   note_results_file_state(file);
 }
@@ -51,7 +35,8 @@ void print_file_handling_result(std::ostream& console, std::ostream& file, doubl
 void print_transfer_result(std::ostream& console, std::ostream& file, double spent, double rate,
                            transfer_direction direction, bool blank_after) {
   for (std::ostream* sink : {&console, &file}) {
-    *sink << "The system spent: " << spent << spent_suffixes[direction] << std::endl;
+    *sink << "The system spent: " << spent << direction_words[direction].single_spent_suffix
+          << std::endl;
     *sink << "It was: " << millions(rate) << " Millions Accesses/sec." << std::endl;
     *sink << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
     if (blank_after) *sink << std::endl;

@@ -6,14 +6,15 @@
 
 #include <ostream>
 
+#include "common/tests.hpp"
 #include "report/sections.hpp"
 
 // "Force to be single thread." and its empty line, on both sinks.
 void print_single_heading(std::ostream& console, std::ostream& file);
 
-// The heading of one test. The console spells the descriptor test's
+// The heading of test's section. The console spells the descriptor test's
 // heading "Hihger", the file "Higher".
-void print_section_heading(std::ostream& console, std::ostream& file, report_section section);
+void print_section_heading(std::ostream& console, std::ostream& file, test_id test);
 
 // Seconds and files per second of a file-handling test (two spaces after
 // "process" in the file).

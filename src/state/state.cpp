@@ -22,7 +22,6 @@ char* buffer;
 
 test_outcome single_outcomes[test_count];
 test_outcome thread_outcomes[test_count][slot_count];
-int directory_lock = -1;
 int results_file_error;
 
 double start_single_x, end_single_x, spent_single_x, result_single_x;

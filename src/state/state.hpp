@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <fstream>
 
+#include "common/file_names.hpp"  // the scratch files the streams open
+#include "common/tests.hpp"
+
 // Slots in every per-thread array. Thread n of a parallel region uses only
 // slot n; the thread cap keeps n below 128.
 inline constexpr int slot_count = 4096;
@@ -60,37 +63,10 @@ extern std::ofstream fout_temp1[slot_count];  // per-thread byte-wise write
 extern std::ifstream fin_data1[slot_count];   // per-thread byte-wise and bulk read
 extern std::ofstream fout_data1[slot_count];  // per-thread bulk write
 
-// How each test's work went, checked from its streams and descriptors after
-// its timed span: one outcome for the single-thread run and one per thread
-// slot. Anything but outcome_measured means the figures, still computed
-// from the fixed counts, do not measure the disk.
-enum test_id : std::uint8_t {
-  test_stream_files,
-  test_descriptor_files,
-  test_bytewise_write,
-  test_bytewise_read,
-  test_bulk_read,
-  test_bulk_write,
-  test_count
-};
-enum test_outcome : std::uint8_t {
-  outcome_not_run,       // no thread ran the test in this slot (the zeroed start)
-  outcome_measured,      // every call the checks can see succeeded
-  outcome_not_opened,    // the file could not be created or opened
-  outcome_write_failed,  // a write failed or came up short
-  outcome_read_failed,   // a read failed or came up short
-  outcome_wrong_size,    // the file to read did not hold the full 8388608 bytes
-  outcome_no_data,       // nothing to write: the bulk read before it got no data
-};
+// How each test's work went (common/tests.hpp): one outcome for the
+// single-thread run and one per thread slot.
 extern test_outcome single_outcomes[test_count];
 extern test_outcome thread_outcomes[test_count][slot_count];
 
 // Run-wide safety state.
-extern int directory_lock;      // descriptor holding the lock on the working directory, or -1
 extern int results_file_error;  // errno of the first failure seen on the results file, or 0
-
-// Scratch-file names, relative to the working directory.
-inline constexpr const char* scratch_name = "data-x86-64-Linux.tmp";
-inline constexpr const char* copy_name = "data-x86-64-Linux";
-inline constexpr const char* thread_stem = "data-x86-64-Linux-";
-inline constexpr const char* thread_extension = ".tmp";

@@ -59,18 +59,21 @@ TEST(MpiRun, ReadOnlyDirectory) {
   const std::string host = mpi_test::this_host();
   mpi_test::check_report(console, {host, host, host});
 
-  const char* tests[] = {"file handling through streams (Lower)",
-                         "file handling through descriptors (Higher)",
-                         "byte-wise (Low) write",
-                         "byte-wise (Low) read",
-                         "bulk (High) read",
-                         "bulk (High) write"};
+  // The benchmark's names of the tests and its reasons.
+  const char* tests[][2] = {
+      {"Power of Handling Files -- Lower (streams)", "a file"},
+      {"Power of Handling Files -- Higher (descriptors)", "a file"},
+      {"Low writing speed", "its file"},
+      {"Low reading speed", "its file"},
+      {"High reading speed", "its file"},
+      {"High writing speed", "its file"},
+  };
   std::vector<std::string> expected;
   for (const char* who : {"process 0 alone (baseline)", "process 0", "process 1", "process 2"}) {
-    for (const char* test : tests) {
-      expected.push_back(std::string("ulvane-yelb-mpi: ") + test + ", " + who +
-                         ": the figures do not measure the disk: a file could not be created or "
-                         "opened");
+    for (const auto& test : tests) {
+      expected.push_back(std::string("ulvane-yelb-mpi: ") + test[0] + ", " + who +
+                         ": the figures do not measure the disk: " + test[1] +
+                         " could not be created or opened");
     }
   }
   std::vector<std::string> err = own_lines(job.err);
@@ -86,7 +89,7 @@ TEST(MpiRun, ReadOnlyDirectory) {
 }
 
 // One process finds a link at its name: every process refuses, nothing is
-// created, and the process that found it is named.
+// created, and the name (which carries the process's rank) is told.
 TEST(MpiRun, RefusesANameInTheWayOfAnyProcess) {
   SKIP_WITHOUT_MPIRUN();
   TempDir dir("ulvane-yelb-mpi-refused");
@@ -96,9 +99,9 @@ TEST(MpiRun, RefusesANameInTheWayOfAnyProcess) {
   EXPECT_EQ(job.out, "");
   EXPECT_EQ(own_lines(job.err),
             std::vector<std::string>{
-                "ulvane-yelb-mpi: will not run here: process 1 found \"data-x86-64-Linux-rank-1\" "
-                "is a symbolic link, where the run writes a regular file of its own. Nothing was "
-                "changed; move it away and start again."});
+                "ulvane-yelb-mpi: will not run here: \"data-x86-64-Linux-rank-1\" is a symbolic "
+                "link, where the run writes a regular file of its own. Nothing was changed; move "
+                "it away and start again."});
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path()))
     left.push_back(entry.path().filename());

@@ -1,13 +1,13 @@
-// A reader that walks the report in order, and the arithmetic each block's
-// figures must satisfy.
+// The report walked in order through the end-to-end tests' transcript
+// reader, and the arithmetic each block's figures must satisfy.
 #include "report_checks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <optional>
+
+#include "../e2e/transcript.hpp"
 
 namespace mpi_test {
 
@@ -17,54 +17,10 @@ namespace {
 // a unit in their sixth digit.
 constexpr double rounding = 1.2e-5;
 
-struct Stop {};
-
-// The report's lines in order; a line that is not as expected fails the
-// test and stops the walk, so one fault gives one message.
-class Reader {
- public:
-  explicit Reader(const std::vector<std::string>& lines) : lines_(lines) {}
-
-  void exact(const std::string& text) {
-    const std::string& line = next(text);
-    if (line != text) fail(text, line);
-  }
-
-  // The number between before and after on the next line.
-  double figure(const std::string& before, const std::string& after) {
-    const std::string pattern = before + "#" + after;
-    const std::string& line = next(pattern);
-    if (line.size() <= before.size() + after.size() || !line.starts_with(before) ||
-        !line.ends_with(after))
-      fail(pattern, line);
-    const std::string number =
-        line.substr(before.size(), line.size() - before.size() - after.size());
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(value)) fail(pattern, line);
-    return value;
-  }
-
-  bool done() const { return at_ == lines_.size(); }
-  std::size_t line() const { return at_; }
-
- private:
-  const std::string& next(const std::string& expected) {
-    if (at_ >= lines_.size()) {
-      ADD_FAILURE() << "the report ends where \"" << expected << "\" was expected";
-      throw Stop{};
-    }
-    return lines_[at_++];
-  }
-  [[noreturn]] void fail(const std::string& expected, const std::string& line) {
-    ADD_FAILURE() << "report line " << at_ << ": expected \"" << expected << "\", got \"" << line
-                  << "\"";
-    throw Stop{};
-  }
-
-  const std::vector<std::string>& lines_;
-  std::size_t at_ = 0;
-};
+// The next line's one figure, between before and after.
+double figure(e2e::Transcript& in, const std::string& before, const std::string& after) {
+  return in.numbers(before + "#" + after).at(0);
+}
 
 void expect_near(double actual, double expected, double tolerance, const std::string& what) {
   EXPECT_LE(std::fabs(actual - expected), tolerance * std::fabs(expected))
@@ -101,43 +57,46 @@ struct Span {
 
 // Seconds and rate of one span (prefix "" or "Rank:N "); the rate must be
 // the fixed count over the seconds, its MB figure the same rate.
-Span read_span(Reader& in, const TestShape& t, const std::string& prefix) {
-  const double spent = in.figure(prefix + "The system spent: ", spent_suffix(t));
+Span read_span(e2e::Transcript& in, const TestShape& t, const std::string& prefix) {
+  const double spent = figure(in, prefix + "The system spent: ", spent_suffix(t));
   double rate;
   if (!t.direction) {
-    rate = in.figure(prefix + "The system could process ", " Files/sec.");
+    rate = figure(in, prefix + "The system could process ", " Files/sec.");
   } else {
-    rate = in.figure(prefix + "It was: ", " Millions Accesses/sec.") * 1e6;
-    const double mb = in.figure("Conventionally, it was: ", " MB/sec.");
+    rate = figure(in, prefix + "It was: ", " Millions Accesses/sec.") * 1e6;
+    const double mb = figure(in, "Conventionally, it was: ", " MB/sec.");
     expect_near(mb * 1048576, rate, rounding,
-                prefix + "MB/sec of line " + std::to_string(in.line()));
+                prefix + "MB/sec of line " + std::to_string(in.position()));
   }
   expect_near(rate, t.count / spent, rounding,
-              prefix + "rate of line " + std::to_string(in.line()));
+              prefix + "rate of line " + std::to_string(in.position()));
   return {spent, rate};
 }
 
 // A total rate, in Files/sec or as millions with its MB line.
-double read_total(Reader& in, const TestShape& t, const std::string& kind,
+double read_total(e2e::Transcript& in, const TestShape& t, const std::string& kind,
                   const std::string& mb_kind) {
-  if (!t.direction) return in.figure(kind + ", The system could process: ", " Files/sec.");
+  if (!t.direction) return figure(in, kind + ", The system could process: ", " Files/sec.");
   const double rate =
-      in.figure(kind + ", It was: ", std::string(" Millions Accesses/sec.to ") + t.direction) * 1e6;
+      figure(in, kind + ", It was: ", std::string(" Millions Accesses/sec.to ") + t.direction) *
+      1e6;
   const double mb =
-      in.figure("Conventionally, " + mb_kind + " " + speed_name(t) + " speed was: ", " MB/sec.");
-  expect_near(mb * 1048576, rate, rounding, kind + " MB/sec of line " + std::to_string(in.line()));
+      figure(in, "Conventionally, " + mb_kind + " " + speed_name(t) + " speed was: ", " MB/sec.");
+  expect_near(mb * 1048576, rate, rounding,
+              kind + " MB/sec of line " + std::to_string(in.position()));
   return rate;
 }
 
-void check_totals(Reader& in, const TestShape& t, const std::vector<Span>& spans, double baseline) {
-  in.exact("");
+void check_totals(e2e::Transcript& in, const TestShape& t, const std::vector<Span>& spans,
+                  double baseline) {
+  in.line("");
   const double overall = read_total(in, t, "Overall", "total");
-  const double improvement = in.figure("Multi-Process Improvements: ", " times.");
-  const double window = in.figure("Aggregate span: ", spent_suffix(t));
-  const double uncertainty = in.figure("Clock offsets known within: ", " Secs.");
+  const double improvement = figure(in, "Multi-Process Improvements: ", " times.");
+  const double window = figure(in, "Aggregate span: ", spent_suffix(t));
+  const double uncertainty = figure(in, "Clock offsets known within: ", " Secs.");
   const double aggregate = read_total(in, t, "Aggregate", "aggregate");
-  const double aggregate_improvement = in.figure("Aggregate Improvements: ", " times.");
-  in.exact("");
+  const double aggregate_improvement = figure(in, "Aggregate Improvements: ", " times.");
+  in.line("");
 
   double sum = 0;
   double longest = 0;
@@ -145,11 +104,14 @@ void check_totals(Reader& in, const TestShape& t, const std::vector<Span>& spans
     sum += s.rate;
     longest = std::max(longest, s.spent);
   }
-  const std::string where = " before line " + std::to_string(in.line());
+  const std::string where = " before line " + std::to_string(in.position());
   expect_near(overall, sum, rounding, "overall, the sum of the processes' rates" + where);
   expect_near(improvement, overall / baseline, 2 * rounding, "overall improvement" + where);
   EXPECT_GE(window * (1 + rounding), longest)
       << "the aggregate span is shorter than a span" << where;
+  // Clocks that disagree by hours give a window of hours when an offset is
+  // wrong; staggered starts and ends add milliseconds.
+  EXPECT_LT(window, longest + 5) << "the aggregate span exceeds the longest span" << where;
   EXPECT_GE(uncertainty, 0) << where;
   EXPECT_LT(uncertainty, 1) << "clocks of one machine" << where;
   expect_near(aggregate, spans.size() * t.count / window, rounding, "aggregate rate" + where);
@@ -158,48 +120,51 @@ void check_totals(Reader& in, const TestShape& t, const std::vector<Span>& spans
               "aggregate improvement" + where);
 }
 
-void walk(Reader& in, const std::vector<std::string>& hosts) {
-  in.exact("Pravel :: Korundel Benchmark Ulvane Yelb, MPI Edition.");
-  in.exact("");
-  in.exact("Process(es): " + std::to_string(hosts.size()));
+void walk(e2e::Transcript& in, const std::vector<std::string>& hosts) {
+  in.line("Pravel :: Korundel Benchmark Ulvane Yelb, MPI Edition.");
+  in.line("");
+  in.line("Process(es): " + std::to_string(hosts.size()));
   for (std::size_t r = 0; r < hosts.size(); r++)
-    in.exact("Rank:" + std::to_string(r) + " Host: " + hosts[r]);
-  in.exact("");
+    in.line("Rank:" + std::to_string(r) + " Host: " + hosts[r]);
+  in.line("");
 
-  in.exact("Process 0 alone:");
-  in.exact("");
+  in.line("Process 0 alone:");
+  in.line("");
   double baseline[std::size(tests)];
   for (std::size_t i = 0; i < std::size(tests); i++) {
     if (tests[i].heading) {
-      in.exact(tests[i].heading);
-      in.exact("");
+      in.line(tests[i].heading);
+      in.line("");
     }
     baseline[i] = read_span(in, tests[i], "").rate;
-    in.exact("");
+    in.line("");
   }
 
-  in.exact("All processes together:");
-  in.exact("");
+  in.line("All processes together:");
+  in.line("");
   for (std::size_t i = 0; i < std::size(tests); i++) {
     if (tests[i].heading) {
-      in.exact(tests[i].heading);
-      in.exact("");
+      in.line(tests[i].heading);
+      in.line("");
     }
     std::vector<Span> spans;
     for (std::size_t r = 0; r < hosts.size(); r++)
       spans.push_back(read_span(in, tests[i], "Rank:" + std::to_string(r) + " "));
     check_totals(in, tests[i], spans, baseline[i]);
   }
-  EXPECT_TRUE(in.done()) << "lines after the last total, from line " << in.line();
+  in.finished();
 }
 
 }  // namespace
 
 void check_report(const std::vector<std::string>& lines, const std::vector<std::string>& hosts) {
-  Reader in(lines);
+  // A line that is not as expected stops the walk, so one fault gives one
+  // message.
+  e2e::Transcript in("MPI report", lines);
   try {
     walk(in, hosts);
-  } catch (const Stop&) {
+  } catch (const e2e::Mismatch& mismatch) {
+    ADD_FAILURE() << mismatch.what();
   }
 }
 

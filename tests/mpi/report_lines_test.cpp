@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "report/mpi_report.hpp"
+#include "report/results_file.hpp"
+#include "report/vocabulary.hpp"
 
 namespace {
 
@@ -99,11 +101,11 @@ TEST(MpiReportLines, ResultsFileNameOfItsOwn) {
   char zone[] = "UTC";
   local.tm_zone = zone;
   char name[128];
-  format_mpi_results_name(name, sizeof name, local);
+  format_results_name(name, sizeof name, mpi_results_tag, local);
   EXPECT_STREQ(name, "results_ulvane_yelb_mpi @ UTC time Mon Dec 14 10:20:15 2026\n.txt");
   // Cut to the buffer, never past it.
   char small[10];
-  format_mpi_results_name(small, sizeof small, local);
+  format_results_name(small, sizeof small, mpi_results_tag, local);
   EXPECT_STREQ(small, "results_u");
 }
 
@@ -127,11 +129,14 @@ TEST(MpiReportLines, SinksWriteWholeLinesToBoth) {
 
 TEST(MpiReportLines, StandardErrorNamesTheProcess) {
   EXPECT_EQ(unmeasured_message(test_bulk_read, 2, outcome_wrong_size),
-            "ulvane-yelb-mpi: bulk (High) read, process 2: the figures do not measure the disk: "
+            "ulvane-yelb-mpi: High reading speed, process 2: the figures do not measure the disk: "
             "the file to read was not 8388608 bytes long");
   EXPECT_EQ(unmeasured_message(test_bytewise_write, std::nullopt, outcome_write_failed),
-            "ulvane-yelb-mpi: byte-wise (Low) write, process 0 alone (baseline): the figures do "
-            "not measure the disk: a write failed or came up short (is the disk full?)");
+            "ulvane-yelb-mpi: Low writing speed, process 0 alone (baseline): the figures do not "
+            "measure the disk: a write failed or came up short (is the disk full?)");
+  EXPECT_EQ(unmeasured_message(test_bulk_write, 1, outcome_not_run),
+            "ulvane-yelb-mpi: High writing speed, process 1: the figures do not measure the disk: "
+            "no process ran it (the runtime started a smaller job than the report names)");
   EXPECT_EQ(unable_to_open_line(3), "Rank:3 Unable to open file");
   EXPECT_EQ(unable_to_open_line(std::nullopt), "Unable to open file");
 }

@@ -56,15 +56,13 @@ TEST(SingleReport, Headings) {
     const char* file;
   } cases[] = {
       {print_single_heading, "Force to be single thread.\n\n", "Force to be single thread.\n\n"},
-      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, section_stream_files); },
+      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, test_stream_files); },
        "Power of Handling Files -- Lower\n\n", "Power of Handling Files -- Lower\n\n"},
-      {[](std::ostream& c, std::ostream& f) {
-         print_section_heading(c, f, section_descriptor_files);
-       },
+      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, test_descriptor_files); },
        "Power of Handling Files -- Hihger\n\n", "Power of Handling Files -- Higher\n\n"},
-      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, section_bytewise); },
+      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, test_bytewise_write); },
        "Low writing and reading speeds:\n\n", "Low writing and reading speeds:\n\n"},
-      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, section_bulk); },
+      {[](std::ostream& c, std::ostream& f) { print_section_heading(c, f, test_bulk_read); },
        "High writing and reading speeds:\n\n", "High writing and reading speeds:\n\n"},
       {print_section_end, "\n", "\n"},
       {[](std::ostream& c, std::ostream&) { print_unable_to_open(c); }, "Unable to open file\n",
@@ -117,18 +115,17 @@ TEST(MultiReport, Blocks) {
     std::string console, file;
   } cases[] = {
       // The file's file-handling titles end with a full stop.
-      {"stream files header",
-       [](auto& c, auto& f) { print_multi_header(c, f, section_stream_files); },
+      {"stream files header", [](auto& c, auto& f) { print_multi_header(c, f, test_stream_files); },
        "Multi-Thread Enabled:\nPower of Handling Files -- Lower\n\n",
        "Multi-Thread Enabled:\nPower of Handling Files -- Lower.\n\n"},
       {"descriptor files header",
-       [](auto& c, auto& f) { print_multi_header(c, f, section_descriptor_files); },
+       [](auto& c, auto& f) { print_multi_header(c, f, test_descriptor_files); },
        "Multi-Thread Enabled:\nPower of Handling Files -- Higher\n\n",
        "Multi-Thread Enabled:\nPower of Handling Files -- Higher.\n\n"},
-      {"byte-wise header", [](auto& c, auto& f) { print_multi_header(c, f, section_bytewise); },
+      {"byte-wise header", [](auto& c, auto& f) { print_multi_header(c, f, test_bytewise_write); },
        "Multi-Thread Enabled:\nLow writing and reading speeds:\n\n",
        "Multi-Thread Enabled:\nLow writing and reading speeds:\n\n"},
-      {"bulk header", [](auto& c, auto& f) { print_multi_header(c, f, section_bulk); },
+      {"bulk header", [](auto& c, auto& f) { print_multi_header(c, f, test_bulk_read); },
        "Multi-Thread Enabled:\nHigh writing and reading speeds:\n\n",
        "Multi-Thread Enabled:\nHigh writing and reading speeds:\n\n"},
       {"thread file handling",

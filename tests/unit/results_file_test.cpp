@@ -42,7 +42,7 @@ TEST(ResultsName, FromLocalTimeAndZone) {
   };
   for (const auto& c : cases) {
     char name[1024];
-    format_results_name(name, sizeof name, c.time);
+    format_results_name(name, sizeof name, "mac", c.time);
     EXPECT_STREQ(name, c.expected);
     const std::string text = name;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
@@ -52,13 +52,13 @@ TEST(ResultsName, FromLocalTimeAndZone) {
 
 TEST(ResultsName, ThreeLetterZoneGives64Characters) {
   char name[1024];
-  format_results_name(name, sizeof name, broken_down(2019, 12, 25, 10, 0, 0, 3, "CET"));
+  format_results_name(name, sizeof name, "mac", broken_down(2019, 12, 25, 10, 0, 0, 3, "CET"));
   EXPECT_EQ(std::strlen(name), 64u);
 }
 
 TEST(ResultsName, MissingZoneOrTimeTextIsEmpty) {
   char name[1024];
-  format_results_name(name, sizeof name, nullptr, nullptr);
+  format_results_name(name, sizeof name, "mac", nullptr, nullptr);
   EXPECT_STREQ(name, "results_ulvane_yelb_mac @  time .txt");
 }
 

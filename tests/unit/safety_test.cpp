@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "../common/files.hpp"
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 #include "report/problems.hpp"
 #include "state/state.hpp"
 

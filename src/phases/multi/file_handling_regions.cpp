@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/multi_blocks.hpp"
 #include "state/progress.hpp"
 #include "state/state.hpp"
@@ -20,7 +20,7 @@ void run_stream_files_region(std::ostream& fout) {
   {
 #pragma omp single
     {
-      print_multi_header(std::cout, fout, section_stream_files);
+      print_multi_header(std::cout, fout, test_stream_files);
       progress_begin(progress_stream_files, omp_get_num_threads());
     }
     const std::int32_t n = omp_get_thread_num();
@@ -44,7 +44,7 @@ void run_descriptor_files_region(std::ostream& fout) {
   {
 #pragma omp single
     {
-      print_multi_header(std::cout, fout, section_descriptor_files);
+      print_multi_header(std::cout, fout, test_descriptor_files);
       progress_begin(progress_descriptor_files, omp_get_num_threads());
     }
     const std::int32_t n = omp_get_thread_num();

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <iostream>
-#include <new>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
+#include "phases/transfer_spans.hpp"
 #include "report/multi_blocks.hpp"
 #include "report/unable_to_open.hpp"
 #include "state/progress.hpp"
@@ -23,34 +23,30 @@ namespace {
 void bytewise_write(std::int32_t n, char* name, std::size_t size) {
   std::ofstream& out = fout_temp1[n];
   timed_span(start_0[n], end_0[n], spent_0[n], results_0[n], bytewise_accesses_done, [&] {
+    // Each thread names its own file inside the span, as every thread's
+    // span that creates a file does: the naming is part of its time.
     std::snprintf(name, size, "%s%d%s", thread_stem, n, thread_extension);
-    out.open(name, std::ios::out | std::ios::binary);
-    for (std::int64_t i = 0; i < file_length; i++) put_flush(out);
-    out.seekp(0);
-    out.seekp(half_length);
-    for (std::int64_t i = 0; i < half_length; i++) put_flush(out);
+    write_whole_file_bytewise(out, name);
+    write_second_half_bytewise(out);
   });
   thread_outcomes[test_bytewise_write][n] = bytewise_write_outcome(out);
 }
 
-// Read span of the byte-wise half. The failure line goes out under the
-// program's one lock so that no other thread's line is split by it.
+// Read span of the byte-wise half.
 void bytewise_read(std::int32_t n, const char* name, std::ostream& console) {
   char c;
   std::ifstream& in = fin_data1[n];
   timed_span(start1[n], end1[n], spent1[n], results1[n], bytewise_accesses_done, [&] {
-    in.open(name, std::ios::in | std::ios::binary);
-    in.seekg(0);
+    open_for_bytewise_read(in, name);
     if (!in.is_open()) {
+      // As in the single-thread test, told inside the span; here under the
+      // program's one lock, so that no other thread's line is split by it.
 #pragma omp critical
       print_unable_to_open(console);
     } else {
       while (in.good()) get_sync(in, c);
     }
-    in.clear();
-    in.seekg(0);
-    in.seekg(half_length);
-    for (std::int64_t i = 0; i < half_length; i++) get_sync(in, c);
+    read_second_half_bytewise(in, c);
   });
   thread_outcomes[test_bytewise_read][n] = bytewise_read_outcome(in);
 }
@@ -62,13 +58,12 @@ char* bulk_read(std::int32_t n, const char* name, std::int64_t& size) {
   char* data = nullptr;
   std::ifstream& in = fin_data1[n];
   timed_span(start0[n], end0[n], spent0[n], results0[n], bulk_bytes_done, [&] {
-    in.open(name, std::ios::in | std::ios::binary);
-    in.seekg(0, std::ios::end);
-    size = in.tellg();
-    if (size >= 0) data = new (std::nothrow) char[size];
+    open_and_size(in, name, size);
+    // Each thread allocates its buffer before it rewinds, the single-thread
+    // test after: the order each has always timed.
+    allocate_buffer(data, size);
     in.seekg(0);
-    if (data != nullptr) in.read(data, size);
-    in.sync();
+    read_whole_file(in, data, size);
   });
   thread_outcomes[test_bulk_read][n] = bulk_read_outcome(in, size, file_length, data != nullptr);
   return data;
@@ -79,10 +74,9 @@ void bulk_write(std::int32_t n, const char* data, std::int64_t size) {
   char copy[4096];
   std::ofstream& out = fout_data1[n];
   timed_span(start2[n], end2[n], spent2[n], results2[n], bulk_bytes_done, [&] {
+    // The copy's name is formatted inside the span, as for the write above.
     std::snprintf(copy, sizeof copy, "%s%d", thread_stem, n);
-    out.open(copy, std::ios::out | std::ios::binary);
-    if (data != nullptr) out.write(data, size);
-    out.flush();
+    write_copy(out, copy, data, size);
   });
   thread_outcomes[test_bulk_write][n] = bulk_write_outcome(out, data != nullptr);
 }
@@ -93,7 +87,7 @@ void run_transfer_region(std::ostream& fout) {
   {
 #pragma omp single
     {
-      print_multi_header(std::cout, fout, section_bytewise);
+      print_multi_header(std::cout, fout, test_bytewise_write);
       progress_begin(progress_bytewise, omp_get_num_threads());
     }
     const std::int32_t n = omp_get_thread_num();
@@ -117,7 +111,7 @@ void run_transfer_region(std::ostream& fout) {
 
 #pragma omp single
     {
-      print_multi_header(std::cout, fout, section_bulk);
+      print_multi_header(std::cout, fout, test_bulk_read);
       progress_begin(progress_bulk, omp_get_num_threads());
     }
     std::int64_t size = 0;

@@ -2,11 +2,12 @@
 // flushed byte at a time, then read one synchronised byte at a time.
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
+#include "phases/transfer_spans.hpp"
 #include "report/single_blocks.hpp"
 #include "report/unable_to_open.hpp"
 #include "state/progress.hpp"
@@ -16,8 +17,10 @@ namespace {
 void write_phase() {
   progress_begin(progress_bytewise_write, 0);
   timed_span(start_single0, end_single0, spent_single0, result_single0, bytewise_accesses_done, [] {
-    fout_temp.open(scratch_name, std::ios::out | std::ios::binary);
-    for (std::int64_t i = 0; i < file_length; i++) put_flush(fout_temp);
+    write_whole_file_bytewise(fout_temp, scratch_name);
+    // The second pass is this test's own: its offset and length are the
+    // state's `position`, set inside the span, which the other modes do
+    // not keep.
     fout_temp.seekp(0);
     position = half_length;
     fout_temp.seekp(position);
@@ -30,19 +33,15 @@ void write_phase() {
 void read_phase() {
   progress_begin(progress_bytewise_read, 0);
   timed_span(start_single2, end_single2, spent_single2, result_single2, bytewise_accesses_done, [] {
-    fin_data.open(scratch_name, std::ios::in | std::ios::binary);
-    fin_data.seekg(0);
+    open_for_bytewise_read(fin_data, scratch_name);
     if (!fin_data.is_open()) {
+      // Told on the console inside the span, where this test has always
+      // told it: the line is part of that failed read's time.
       print_unable_to_open(std::cout);
     } else {
-      // Tested before each read: ends with the read that meets the end of
-      // the file, or with the first read that fails.
       while (fin_data.good()) get_sync(fin_data, char8);
     }
-    fin_data.clear();
-    fin_data.seekg(0);
-    fin_data.seekg(half_length);
-    for (std::int64_t i = 0; i < half_length; i++) get_sync(fin_data, char8);
+    read_second_half_bytewise(fin_data, char8);
   });
   progress_end();
   single_outcomes[test_bytewise_read] = bytewise_read_outcome(fin_data);
@@ -50,7 +49,7 @@ void read_phase() {
 }  // namespace
 
 void run_bytewise_test(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_bytewise);
+  print_section_heading(std::cout, fout, test_bytewise_write);
   write_phase();
   print_transfer_result(std::cout, fout, spent_single0, result_single0, direction_write, false);
   read_phase();

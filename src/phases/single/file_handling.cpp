@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/workload.hpp"
 #include "phases/cycles.hpp"
 #include "phases/outcome.hpp"
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
-#include "phases/workload.hpp"
 #include "report/single_blocks.hpp"
 #include "state/progress.hpp"
 #include "state/state.hpp"
 
 namespace {
 void run_stream_files(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_stream_files);
+  print_section_heading(std::cout, fout, test_stream_files);
   char name[4096];
   progress_begin(progress_stream_files, 0);
   timed_span(start_single_x, end_single_x, spent_single_x, result_single_x, file_cycles_done, [&] {
@@ -28,7 +28,7 @@ void run_stream_files(std::ostream& fout) {
 }
 
 void run_descriptor_files(std::ostream& fout) {
-  print_section_heading(std::cout, fout, section_descriptor_files);
+  print_section_heading(std::cout, fout, test_descriptor_files);
   char name[4096];
   progress_begin(progress_descriptor_files, 0);
   timed_span(start_single_x1, end_single_x1, spent_single_x1, result_single_x1, file_cycles_done,

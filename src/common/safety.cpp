@@ -1,5 +1,5 @@
 // Start-up checks of the working directory and the standard descriptors.
-#include "driver/safety.hpp"
+#include "common/safety.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "state/state.hpp"
+#include "common/file_names.hpp"
+
+namespace {
+// The descriptor that holds the lock on the working directory, kept open
+// until the process ends; -1 while no lock is held.
+int directory_lock = -1;
+}  // namespace
 
 bool open_standard_descriptors() {
   for (int fd = 0; fd <= 2; fd++) {

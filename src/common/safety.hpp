@@ -1,6 +1,6 @@
-// What the run does before it creates or times anything, so that a hostile
-// or busy working directory cannot make it crash, hang, write through a
-// link or mix two runs' files.
+// What both benchmarks check before they create or time anything, so that
+// a hostile or busy working directory cannot make them crash, hang, write
+// through a link or mix two runs' files.
 #pragma once
 
 #include <cstdint>
