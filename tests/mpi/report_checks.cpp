@@ -109,6 +109,9 @@ void check_totals(e2e::Transcript& in, const TestShape& t, const std::vector<Spa
   expect_near(improvement, overall / baseline, 2 * rounding, "overall improvement" + where);
   EXPECT_GE(window * (1 + rounding), longest)
       << "the aggregate span is shorter than a span" << where;
+  // Clocks that disagree by hours give a window of hours when an offset is
+  // wrong; staggered starts and ends add milliseconds.
+  EXPECT_LT(window, longest + 5) << "the aggregate span exceeds the longest span" << where;
   EXPECT_GE(uncertainty, 0) << where;
   EXPECT_LT(uncertainty, 1) << "clocks of one machine" << where;
   expect_near(aggregate, spans.size() * t.count / window, rounding, "aggregate rate" + where);

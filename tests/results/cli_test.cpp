@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"unwritable_chart_only",
                 {"--csv", "--svg", "/nonexistent-dir/chart.svg", fixture_path("run-1-thread.txt")},
                 1,
-                "file,time,zone,threads,test,scope,thread,quantity,unit,value\n",
+                "file,program,time,zone,threads,processes,test,scope,thread,rank,host,quantity,"
+                "unit,value\n",
                 "cannot write /nonexistent-dir/chart.svg"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -177,10 +178,10 @@ TEST_F(RealNames, ComeFromArgumentsAndFromNulSeparatedInput) {
     auto records = results_test::parse_csv(result.out);
     ASSERT_EQ(records.size(), 1u + 36u + 48u);
     EXPECT_EQ(records[1][0], paths_[0]);
-    EXPECT_EQ(records[1][1], "2026-12-14T05:43:19");
-    EXPECT_EQ(records[1][2], "UTC");
+    EXPECT_EQ(records[1][2], "2026-12-14T05:43:19");
+    EXPECT_EQ(records[1][3], "UTC");
     EXPECT_EQ(records.back()[0], paths_[1]);
-    EXPECT_EQ(records.back()[1], "2026-12-07T06:06:35");
+    EXPECT_EQ(records.back()[2], "2026-12-07T06:06:35");
   }
 }
 

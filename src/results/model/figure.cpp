@@ -42,11 +42,12 @@ struct QuantityNames {
   std::string_view unit;
 };
 
-constexpr std::array<QuantityNames, 4> quantity_names{{
+constexpr std::array<QuantityNames, 5> quantity_names{{
     {Quantity::seconds, "time", "s"},
     {Quantity::files_per_second, "file-rate", "files/s"},
     {Quantity::bytes_per_second, "byte-rate", "bytes/s"},
     {Quantity::improvement, "improvement", "ratio"},
+    {Quantity::clock_uncertainty, "clock-uncertainty", "s"},
 }};
 
 // Every table lists its enumeration in order, so a value is its own index.
@@ -73,6 +74,10 @@ const Figure* Run::find(const FigureKey& key) const {
     if (figure.key == key) return &figure;
   }
   return nullptr;
+}
+
+std::string_view program_name(const Run& run) {
+  return run.processes ? "ulvane-yelb-mpi" : "ulvane-yelb";
 }
 
 bool is_file_handling(Test test) {

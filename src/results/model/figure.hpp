@@ -34,10 +34,11 @@ inline bool is_numbered(Scope scope) { return scope == Scope::thread || scope ==
 
 // Every quantity has one fixed unit, whatever the report printed.
 enum class Quantity {
-  seconds,           // time spent
-  files_per_second,  // file-handling rate
-  bytes_per_second,  // transfer rate (one access moves one byte)
-  improvement,       // overall rate divided by the single-thread rate
+  seconds,            // time spent
+  files_per_second,   // file-handling rate
+  bytes_per_second,   // transfer rate (one access moves one byte)
+  improvement,        // overall rate divided by the single-thread rate
+  clock_uncertainty,  // how well an MPI job's clock offsets were known, for the aggregate span
 };
 
 struct FigureKey {
@@ -76,6 +77,9 @@ struct Run {
 
 // MB as the report counts it.
 inline constexpr double bytes_per_megabyte = 1048576.0;
+
+// "ulvane-yelb" or, for a report with a process count, "ulvane-yelb-mpi".
+std::string_view program_name(const Run& run);
 
 bool is_file_handling(Test test);
 std::string_view test_name(Test test);

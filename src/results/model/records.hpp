@@ -1,7 +1,10 @@
 // The flat records that CSV and JSON share: one per figure.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "results/model/figure.hpp"
@@ -20,9 +23,36 @@ struct Record {
 std::vector<Record> figure_records(const std::vector<Run>& runs);
 
 // The header and field names of a record, in column order; statistics
-// add a last field, "statistic", with the statistic's name.
-inline constexpr const char* record_fields[] = {"file",  "time",   "zone",     "threads", "test",
-                                                "scope", "thread", "quantity", "unit",    "value"};
+// add a last field, "statistic", with the statistic's name. A thread's
+// number goes in "thread", an MPI process's in "rank" with its "host";
+// "threads" is the run's thread count (1 per process for an MPI run) and
+// "processes" an MPI run's process count.
+namespace column {
+enum : std::size_t {
+  file,
+  program,
+  time,
+  zone,
+  threads,
+  processes,
+  test,
+  scope,
+  thread,
+  rank,
+  host,
+  quantity,
+  unit,
+  value,
+  count
+};
+}
+inline constexpr std::array<const char*, column::count> record_fields{
+    "file",  "program", "time", "zone", "threads",  "processes", "test",
+    "scope", "thread",  "rank", "host", "quantity", "unit",      "value"};
+
+// One field's value: absent, text, a count or a figure.
+using FieldValue = std::variant<std::monostate, std::string_view, long long, double>;
+using RecordValues = std::array<FieldValue, column::count>;
 
 // One statistic of one figure in one group.
 struct StatisticRecord {
@@ -38,5 +68,14 @@ struct StatisticRecord {
 // median-change and p-value for the groups after the first.
 std::vector<StatisticRecord> statistic_records(const std::vector<Group>& groups,
                                                const std::vector<FigureStatistics>& statistics);
+
+// The fields of a figure of a run, in the order of record_fields; they
+// refer to the run's text.
+RecordValues record_values(const Record& record);
+
+// The fields of a statistic, labelled by its group: what all the group's
+// runs share (program, thread and process counts, a rank's host) is told,
+// the rest is absent.
+RecordValues record_values(const StatisticRecord& record);
 
 }  // namespace results

@@ -27,6 +27,7 @@ struct Context {
   std::optional<FigureKey> pending_rate;  // the rate the next MB line restates
   std::optional<Test> overall_test;       // whose improvement ratio comes next
   std::optional<Test> aggregate_test;     // whose aggregate improvement comes next
+  std::optional<Test> span_test;          // whose clock uncertainty comes next
 };
 
 class Parser {
@@ -42,6 +43,7 @@ class Parser {
   void process_count(std::string_view word);
   void host(Scope scope, int rank, std::string_view word);
   void aggregate_span(std::optional<Direction> direction, std::string_view word);
+  void clock_uncertainty(std::optional<Test> span_test, std::string_view word);
 
   void files_figure(Scope scope, int thread, Quantity quantity, std::string_view word);
   void time_figure(Scope scope, int thread, Direction direction, std::string_view word);
@@ -138,6 +140,9 @@ void Parser::end_context(LineKind kind) {
     case LineKind::aggregate_improvement:
       context_.aggregate_test.reset();
       break;
+    case LineKind::clock_uncertainty:
+      context_.span_test.reset();
+      break;
     default:
       break;
   }
@@ -150,10 +155,11 @@ void Parser::handle(const LineMatch& match, Scope scope, int thread, const Conte
   switch (match.kind) {
     case LineKind::banner:
     case LineKind::thread_cap:
-    case LineKind::clock_uncertainty:
     case LineKind::left_out:
     case LineKind::no_totals:
       return;
+    case LineKind::clock_uncertainty:
+      return clock_uncertainty(before.span_test, match.word);
     case LineKind::process_count:
       return process_count(match.word);
     case LineKind::host:
@@ -282,8 +288,21 @@ void Parser::aggregate_span(std::optional<Direction> direction, std::string_view
     return;
   }
   if (!phase_allows(Scope::aggregate)) return;
+  context_.span_test = test;
   if (std::optional<double> value = number(word)) {
     record(FigureKey{*test, Scope::aggregate, -1, Quantity::seconds}, *value);
+  }
+}
+
+// How well the clock offsets were known when the aggregate span just before
+// was measured.
+void Parser::clock_uncertainty(std::optional<Test> span_test, std::string_view word) {
+  if (!span_test) {
+    note("clock uncertainty without an aggregate span before it");
+    return;
+  }
+  if (std::optional<double> value = number(word)) {
+    record(FigureKey{*span_test, Scope::aggregate, -1, Quantity::clock_uncertainty}, *value);
   }
 }
 
@@ -463,12 +482,12 @@ ParsedReport Parser::finish(int last_line) {
   }
   // Per test: single time and rate, plus each thread's (or process's) and
   // the overall rate and improvement; file handling has no overall time,
-  // transfers neither. An MPI run adds the aggregate's span, rate and
-  // improvement.
+  // transfers neither. An MPI run adds the aggregate's span, clock
+  // uncertainty, rate and improvement.
   const bool mpi = out_.processes.has_value();
   const Scope numbered = mpi ? Scope::rank : Scope::thread;
   long long width = mpi ? *out_.processes : *out_.threads;
-  long long expected = 6 * 2 + 6 * (2 * width + 2) + (mpi ? 6 * 3 : 0);
+  long long expected = 6 * 2 + 6 * (2 * width + 2) + (mpi ? 6 * 4 : 0);
   long long found = 0;
   for (const Figure& figure : out_.figures) {
     if (figure.key.scope != numbered || figure.key.thread < width) found++;

@@ -34,12 +34,23 @@ void field(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
-// test,scope,thread,quantity,unit (the thread column holds a rank number too)
-void key_fields(std::ostream& out, const FigureKey& key, std::string_view unit) {
-  out << test_name(key.test) << ',' << scope_name(key.scope) << ',';
-  if (is_numbered(key.scope)) out << key.thread;
-  out << ',' << quantity_name(key.quantity) << ',';
-  field(out, unit);
+void value_field(std::ostream& out, const FieldValue& value) {
+  if (const auto* text = std::get_if<std::string_view>(&value)) {
+    field(out, *text);
+  } else if (const auto* count = std::get_if<long long>(&value)) {
+    out << *count;
+  } else if (const auto* figure = std::get_if<double>(&value)) {
+    out << format_number(*figure);
+  }
+}
+
+void values_fields(std::ostream& out, const RecordValues& values) {
+  std::string_view separator;
+  for (const FieldValue& value : values) {
+    out << separator;
+    value_field(out, value);
+    separator = ",";
+  }
 }
 
 }  // namespace
@@ -54,25 +65,13 @@ void write_csv(std::ostream& out, const std::vector<Run>& runs,
   std::string_view last_field = statistics ? "," : "";
   out << (statistics ? ",statistic\n" : "\n");
   for (const Record& r : figure_records(runs)) {
-    field(out, r.run->source);
-    out << ',';
-    if (r.run->stamp) field(out, r.run->stamp->time);
-    out << ',';
-    if (r.run->stamp) field(out, r.run->stamp->zone);
-    out << ',';
-    if (r.run->threads) out << *r.run->threads;
-    out << ',';
-    key_fields(out, r.figure->key, unit_name(r.figure->key.quantity));
-    out << ',' << format_number(r.figure->value) << last_field << '\n';
+    values_fields(out, record_values(r));
+    out << last_field << '\n';
   }
   if (!statistics) return;
   for (const StatisticRecord& r : *statistics) {
-    field(out, r.group->label);
-    out << ",,,";
-    if (std::optional<int> threads = group_threads(*r.group)) out << *threads;
-    out << ',';
-    key_fields(out, r.key, r.unit);
-    out << ',' << format_number(r.value) << ',' << r.statistic << '\n';
+    values_fields(out, record_values(r));
+    out << ',' << r.statistic << '\n';
   }
 }
 

@@ -12,21 +12,23 @@ namespace results {
 
 namespace {
 
-// The fields every record has, in the order of record_fields.
-nlohmann::ordered_json figure_object(const std::string& file, nlohmann::ordered_json time,
-                                     nlohmann::ordered_json zone, nlohmann::ordered_json threads,
-                                     const FigureKey& key, std::string_view unit, double value) {
-  nlohmann::ordered_json record;
-  record["file"] = file;
-  record["time"] = std::move(time);
-  record["zone"] = std::move(zone);
-  record["threads"] = std::move(threads);
-  record["test"] = test_name(key.test);
-  record["scope"] = scope_name(key.scope);
-  record["thread"] = is_numbered(key.scope) ? nlohmann::ordered_json(key.thread) : nullptr;
-  record["quantity"] = quantity_name(key.quantity);
-  record["unit"] = unit;
-  record["value"] = std::isfinite(value) ? nlohmann::ordered_json(value) : nullptr;
+using Json = nlohmann::ordered_json;
+
+// The record's fields by name, in the order of record_fields; null for what
+// is absent and for figures that are not finite.
+Json record_object(const RecordValues& values) {
+  Json record;
+  for (std::size_t i = 0; i < values.size(); i++) {
+    Json& field = record[record_fields[i]];
+    if (const auto* text = std::get_if<std::string_view>(&values[i])) {
+      field = *text;
+    } else if (const auto* count = std::get_if<long long>(&values[i])) {
+      field = *count;
+    } else if (const auto* figure = std::get_if<double>(&values[i]);
+               figure && std::isfinite(*figure)) {
+      field = *figure;
+    }
+  }
   return record;
 }
 
@@ -34,8 +36,6 @@ nlohmann::ordered_json figure_object(const std::string& file, nlohmann::ordered_
 
 void write_json(std::ostream& out, const std::vector<Run>& runs,
                 const std::vector<StatisticRecord>* statistics) {
-  using Json = nlohmann::ordered_json;
-  auto optional = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
   // The document of one array dumped with an indent of 2, written record by
   // record as each is made, so that memory does not grow with the export.
   bool first = true;
@@ -53,17 +53,13 @@ void write_json(std::ostream& out, const std::vector<Run>& runs,
     }
   };
   for (const Record& r : figure_records(runs)) {
-    const RunStamp* stamp = r.run->stamp ? &*r.run->stamp : nullptr;
-    Json record = figure_object(r.run->source, stamp ? Json(stamp->time) : Json(nullptr),
-                                stamp ? Json(stamp->zone) : Json(nullptr), optional(r.run->threads),
-                                r.figure->key, unit_name(r.figure->key.quantity), r.figure->value);
+    Json record = record_object(record_values(r));
     if (statistics) record["statistic"] = nullptr;
     emit(record);
   }
   if (statistics) {
     for (const StatisticRecord& r : *statistics) {
-      Json record = figure_object(r.group->label, nullptr, nullptr,
-                                  optional(group_threads(*r.group)), r.key, r.unit, r.value);
+      Json record = record_object(record_values(r));
       record["statistic"] = r.statistic;
       emit(record);
     }

@@ -31,8 +31,9 @@ std::string verdict_cell(const Difference& d) {
   return concat({"too few runs: ", std::to_string(d.runs_needed), " per group needed"});
 }
 
-GridRow statistics_row(const FigureKey& key, std::size_t group, const GroupFigure& figure) {
-  GridRow row = key_cells(key);
+GridRow statistics_row(const FigureKey& key, const std::string& single_name, std::size_t group,
+                       const GroupFigure& figure) {
+  GridRow row = key_cells(key, single_name);
   row.push_back(concat({"[", std::to_string(group + 1), "]"}));
   if (!figure.summary) {
     row.push_back("0");
@@ -70,9 +71,10 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
                  "maximum", "mean",  "sd",       "cv%",  "change%", "p", "verdict"};
   if (groups.size() == 1) header.resize(header.size() - 3);
   rows.push_back(header);
+  const std::string single_name = single_scope_caption(all_runs(groups));
   for (const FigureStatistics& figure : statistics) {
     for (std::size_t g = 0; g < groups.size(); g++) {
-      rows.push_back(statistics_row(figure.key, g, figure.groups[g]));
+      rows.push_back(statistics_row(figure.key, single_name, g, figure.groups[g]));
     }
   }
   print_grid(out, rows, {0, 1, 2, 3, 14});

@@ -35,12 +35,42 @@ constexpr double plot_top = 40;   // room for the panel title
 constexpr double plot_width = 320;
 constexpr double plot_height = 180;
 
-struct ScopeGroup {
+// A part of every panel: the bars of one scope.
+struct ScopePart {
   Scope scope;
-  const char* label;
+  std::string label;
 };
-constexpr std::array<ScopeGroup, 2> scopes{ScopeGroup{Scope::single, "single thread"},
-                                           ScopeGroup{Scope::overall, "overall"}};
+
+// The parts the groups' runs call for: a thread run's single thread and
+// overall sum; an MPI run's process 0 alone, the sum of all processes'
+// rates and their aggregate rate. Charts of both kinds name both.
+std::vector<ScopePart> scope_parts(const std::vector<Group>& groups) {
+  bool threads = false, processes = false;
+  for (const Run* run : all_runs(groups)) (run->processes ? processes : threads) = true;
+  if (!processes) return {{Scope::single, "single thread"}, {Scope::overall, "overall"}};
+  if (!threads) {
+    return {{Scope::single, "process 0 alone"},
+            {Scope::overall, "all processes: sum of rates"},
+            {Scope::aggregate, "all processes: aggregate"}};
+  }
+  return {{Scope::single, "single thread / process 0 alone"},
+          {Scope::overall, "overall / all processes: sum of rates"},
+          {Scope::aggregate, "all processes: aggregate"}};
+}
+
+// A part's label under the axis, on two lines when it has two halves
+// ("all processes:" above "sum of rates"); the separator stays on the first.
+std::array<std::string, 2> label_lines(const std::string& label) {
+  for (std::string_view separator : {" / ", ": "}) {
+    std::size_t at = label.find(separator);
+    if (at == std::string::npos) continue;
+    std::size_t split = at + separator.size();
+    std::string first = label.substr(0, split);
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    return {first, label.substr(split)};
+  }
+  return {label, ""};
+}
 
 std::string px(double value) {
   char buffer[32];
@@ -137,7 +167,7 @@ std::string scaled_label(double value, const PanelUnit& unit) {
 
 // "Bulk write, overall, [2] runs/tmpfs: 5 runs, 1 thread, n=5: median 397.402
 // MB/sec (minimum 390.1, maximum 402.3)"; values as the report printed them.
-std::string hover_text(Test test, const char* scope, std::size_t index, const Group& group,
+std::string hover_text(Test test, const std::string& scope, std::size_t index, const Group& group,
                        const Summary& s) {
   std::string text = concat({test_title(test), ", ", scope, ", [", std::to_string(index + 1), "] ",
                              group_caption(group), ", n=", std::to_string(s.n), ": "});
@@ -149,10 +179,11 @@ std::string hover_text(Test test, const char* scope, std::size_t index, const Gr
                  format_significant(s.maximum, 6), ")"});
 }
 
-void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test, double left,
-                 double top) {
+void write_panel(std::ostream& out, const std::vector<Group>& groups,
+                 const std::vector<ScopePart>& scopes, Test test, double left, double top) {
   // rates[g][scope]: the group's summary, if it has the figure.
-  std::vector<std::array<std::optional<Summary>, scopes.size()>> rates(groups.size());
+  std::vector<std::vector<std::optional<Summary>>> rates(
+      groups.size(), std::vector<std::optional<Summary>>(scopes.size()));
   double largest = 0;
   for (std::size_t g = 0; g < groups.size(); g++) {
     for (std::size_t k = 0; k < scopes.size(); k++) {
@@ -184,7 +215,7 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
       << "\" transform=\"rotate(-90 " << px(left + 16) << ' ' << px(mid_y)
       << ")\" text-anchor=\"middle\" font-size=\"12\">" << unit.name << "</text>\n";
 
-  double scope_width = plot_width / scopes.size();
+  double scope_width = plot_width / static_cast<double>(scopes.size());
   double bar_width = std::min(32.0, (scope_width - 30) / static_cast<double>(groups.size()));
   for (std::size_t k = 0; k < scopes.size(); k++) {
     double scope_left = x0 + k * scope_width;
@@ -220,8 +251,14 @@ void write_panel(std::ostream& out, const std::vector<Group>& groups, Test test,
           << "\" transform=\"rotate(-90 " << px(label_x) << ' ' << px(label_y)
           << ")\" font-size=\"10\">" << scaled_label(rate->median, unit) << "</text>\n";
     }
-    out << "<text x=\"" << px(scope_left + scope_width / 2) << "\" y=\"" << px(y0 + 18)
-        << "\" text-anchor=\"middle\" font-size=\"12\">" << scopes[k].label << "</text>\n";
+    const std::array<std::string, 2> lines = label_lines(scopes[k].label);
+    out << "<text class=\"scope\" x=\"" << px(scope_left + scope_width / 2) << "\" y=\""
+        << px(y0 + 16) << "\" text-anchor=\"middle\" font-size=\"12\">" << xml_text(lines[0]);
+    if (!lines[1].empty()) {
+      out << " <tspan x=\"" << px(scope_left + scope_width / 2) << "\" dy=\"14\">"
+          << xml_text(lines[1]) << "</tspan>";
+    }
+    out << "</text>\n";
   }
   out << "<line class=\"axis\" x1=\"" << px(x0) << "\" y1=\"" << px(y0) << "\" x2=\""
       << px(x0 + plot_width) << "\" y2=\"" << px(y0) << "\" stroke=\"#333333\"/>\n";
@@ -238,8 +275,9 @@ constexpr double note_row = 16;
 
 std::vector<std::string> undrawable_figures(const std::vector<Group>& groups) {
   std::vector<std::string> notes;
+  const std::vector<ScopePart> scopes = scope_parts(groups);
   for (Test test : all_tests) {
-    for (const ScopeGroup& scope : scopes) {
+    for (const ScopePart& scope : scopes) {
       for (std::size_t g = 0; g < groups.size(); g++) {
         for (const Run& run : groups[g].runs) {
           const Figure* figure = run.find(FigureKey{test, scope.scope, -1, rate_quantity(test)});
@@ -286,10 +324,11 @@ void write_svg(std::ostream& out, const std::vector<Group>& groups) {
         << "<text x=\"" << px(margin + 20) << "\" y=\"" << px(y + 12) << "\" font-size=\"13\">["
         << g + 1 << "] " << xml_text(group_caption(groups[g])) << "</text>\n";
   }
+  const std::vector<ScopePart> scopes = scope_parts(groups);
   for (std::size_t i = 0; i < all_tests.size(); i++) {
     double left = margin + panel_width * static_cast<double>(i % 2);
     double top = panels_top + panel_height * static_cast<double>(i / 2);
-    write_panel(out, groups, all_tests[i], left, top);
+    write_panel(out, groups, scopes, all_tests[i], left, top);
   }
   for (std::size_t i = 0; i < notes_shown; i++) {
     const std::string text = i < max_notes_shown

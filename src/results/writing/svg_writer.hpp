@@ -10,7 +10,8 @@
 namespace results {
 
 // One panel per test, each with a "single thread" and an "overall" group of
-// rate bars, one bar (class "bar") per group of runs and one colour per
+// rate bars (for MPI runs "process 0 alone", "all processes: sum of rates"
+// and "all processes: aggregate"), one bar (class "bar") per group of runs and one colour per
 // group, at the group's median, with a whisker (class "whisker") from its
 // minimum to its maximum when it has several runs. Values are in the
 // report's units, MB/sec or files/sec, scaled per panel (GB/sec, thousand

@@ -21,8 +21,8 @@ std::string ratio_cell(const Figure* value, const Figure* base) {
   return std::isnan(ratio) ? "-" : format_significant(ratio, 4);
 }
 
-GridRow table_row(const FigureRow& row) {
-  GridRow cells = key_cells(row.key);
+GridRow table_row(const FigureRow& row, const std::string& single_name) {
+  GridRow cells = key_cells(row.key, single_name);
   for (const Figure* figure : row.per_run) {
     cells.push_back(figure ? format_significant(figure->value, 6) : "-");
   }
@@ -34,9 +34,17 @@ GridRow table_row(const FigureRow& row) {
 
 }  // namespace
 
-GridRow key_cells(const FigureKey& key) {
+std::string single_scope_caption(const std::vector<const Run*>& runs) {
+  bool threads = false, processes = false;
+  for (const Run* run : runs) (run->processes ? processes : threads) = true;
+  if (!processes) return "single";
+  return threads ? "single / process 0 alone" : "process 0 alone";
+}
+
+GridRow key_cells(const FigureKey& key, const std::string& single_name) {
   std::string scope(scope_name(key.scope));
   if (is_numbered(key.scope)) scope = concat({scope, " ", std::to_string(key.thread)});
+  if (key.scope == Scope::single) scope = single_name;
   return GridRow{std::string(test_name(key.test)), scope, std::string(quantity_name(key.quantity)),
                  std::string(unit_name(key.quantity))};
 }
@@ -61,7 +69,8 @@ void write_table(std::ostream& out, const std::vector<Run>& runs) {
     header.push_back(concat({"[", std::to_string(i), "]/[1]"}));
   }
   rows.push_back(header);
-  for (const FigureRow& row : figure_rows(pointers)) rows.push_back(table_row(row));
+  const std::string single_name = single_scope_caption(pointers);
+  for (const FigureRow& row : figure_rows(pointers)) rows.push_back(table_row(row, single_name));
   print_grid(out, rows, {0, 1, 2, 3});
 }
 

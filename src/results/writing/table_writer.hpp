@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "results/model/figure.hpp"
@@ -16,7 +17,13 @@ namespace results {
 // or a ratio that cannot be formed. n log n in the number of figures.
 void write_table(std::ostream& out, const std::vector<Run>& runs);
 
-// The cells that name a figure: test, scope ("thread 3"), quantity, unit.
-GridRow key_cells(const FigureKey& key);
+// How the table names the single scope for these runs: "single", or for
+// MPI runs, whose baseline is process 0 running alone, "process 0 alone"
+// ("single / process 0 alone" when both kinds are shown).
+std::string single_scope_caption(const std::vector<const Run*>& runs);
+
+// The cells that name a figure: test, scope ("thread 3", the single scope
+// as single_name), quantity, unit.
+GridRow key_cells(const FigureKey& key, const std::string& single_name);
 
 }  // namespace results

@@ -244,13 +244,14 @@ ParsedReport real_report() {
 }
 
 // 12 baseline figures, 2 per process and test, the overall rate and
-// improvement and the aggregate span, rate and improvement of each test.
+// improvement and the aggregate span, clock uncertainty, rate and
+// improvement of each test.
 TEST(MpiReport, KeepsEveryFigureOfARealRun) {
   const ParsedReport report = real_report();
   EXPECT_EQ(report.processes, 3);
   EXPECT_FALSE(report.threads);
   EXPECT_EQ(report.hosts, (std::vector<std::string>{"vm", "vm", "vm"}));
-  EXPECT_EQ(report.figures.size(), 12u + 6 * (2 * 3 + 2 + 3));
+  EXPECT_EQ(report.figures.size(), 12u + 6 * (2 * 3 + 2 + 4));
   EXPECT_TRUE(report.diagnostics.empty()) << all_reasons(report);
 }
 
@@ -265,12 +266,14 @@ TEST(MpiReport, PlacesRankAndAggregateFigures) {
       {{Op::files_streams, Scope::overall, -1, Quantity::files_per_second}, 60002.1},
       {{Op::files_streams, Scope::aggregate, -1, Quantity::seconds}, 26.3486},
       {{Op::files_streams, Scope::aggregate, -1, Quantity::files_per_second}, 59694.4},
+      {{Op::files_streams, Scope::aggregate, -1, Quantity::clock_uncertainty}, 5.435e-06},
       {{Op::files_descriptors, Scope::aggregate, -1, Quantity::improvement}, 1.20979},
       {{Op::bytewise_write, Scope::rank, 1, Quantity::seconds}, 107.755},
       {{Op::bytewise_write, Scope::rank, 1, Quantity::bytes_per_second}, 116773},
       {{Op::bytewise_write, Scope::overall, -1, Quantity::improvement}, 0.640429},
       {{Op::bytewise_read, Scope::aggregate, -1, Quantity::bytes_per_second}, 51369500},
       {{Op::bytewise_read, Scope::aggregate, -1, Quantity::seconds}, 0.734848},
+      {{Op::bytewise_read, Scope::aggregate, -1, Quantity::clock_uncertainty}, 0.0020465},
       // The bulk test reads first, then writes, in both parts.
       {{Op::bulk_read, Scope::rank, 0, Quantity::seconds}, 0.120102},
       {{Op::bulk_write, Scope::aggregate, -1, Quantity::bytes_per_second}, 379235000},
@@ -353,6 +356,10 @@ INSTANTIATE_TEST_SUITE_P(
         MpiFaultCase{"aggregate_span_outside_section",
                      mpi_head + "Aggregate span: 3 Secs. to Read.\n",
                      "5: aggregate span outside a section of its test"},
+        MpiFaultCase{"clock_uncertainty_without_span",
+                     mpi_head + "Power of Handling Files -- Lower\n"
+                                "Clock offsets known within: 1e-06 Secs.\n",
+                     "6: clock uncertainty without an aggregate span before it"},
         MpiFaultCase{"aggregate_in_baseline",
                      "Process(es): 1\nProcess 0 alone:\nPower of Handling Files -- Lower\n"
                      "Aggregate, The system could process: 5 Files/sec.\n",
@@ -385,7 +392,7 @@ TEST(MpiReport, CountsWhatATruncatedRunLacks) {
   ASSERT_NE(cut, std::string::npos);
   const ParsedReport report = results::parse_report(text.substr(0, cut));
   ASSERT_FALSE(report.diagnostics.empty());
-  EXPECT_EQ(report.diagnostics.back().reason.rfind("44 of 78 figures missing", 0), 0u)
+  EXPECT_EQ(report.diagnostics.back().reason.rfind("48 of 84 figures missing", 0), 0u)
       << all_reasons(report);
 }
 
@@ -414,12 +421,27 @@ TEST(MpiReport, ToolListsRanksAndBothTotals) {
   EXPECT_EQ(csv.status, 0) << csv.err;
   std::size_t ranks = 0;
   std::size_t aggregates = 0;
-  for (const auto& row : results_test::parse_csv(csv.out)) {
-    if (std::find(row.begin(), row.end(), "rank") != row.end()) ranks++;
-    if (std::find(row.begin(), row.end(), "aggregate") != row.end()) aggregates++;
+  const auto rows = results_test::parse_csv(csv.out);
+  ASSERT_FALSE(rows.empty());
+  const auto column = [&](const std::string& name) {
+    return std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin();
+  };
+  for (std::size_t i = 1; i < rows.size(); i++) {
+    const auto& row = rows[i];
+    EXPECT_EQ(row.at(column("program")), "ulvane-yelb-mpi");
+    EXPECT_EQ(row.at(column("processes")), "3");
+    if (row.at(column("scope")) == "rank") {
+      ranks++;
+      EXPECT_EQ(row.at(column("host")), "vm");
+      EXPECT_EQ(row.at(column("thread")), "");
+    }
+    if (row.at(column("scope")) == "aggregate") aggregates++;
   }
   EXPECT_EQ(ranks, 6u * 2 * 3);
-  EXPECT_EQ(aggregates, 6u * 3);
+  EXPECT_EQ(aggregates, 6u * 4);
+  // The table names the baseline as the program ran it.
+  EXPECT_NE(table.out.find("files-streams      process 0 alone  time"), std::string::npos)
+      << table.out;
 }
 
 }  // namespace

@@ -32,10 +32,11 @@ std::vector<Value> read_export(const std::string& format, const results::Run& ru
   if (format == "csv") {
     results::write_csv(out, {run});
     auto records = results_test::parse_csv(out.str());
-    EXPECT_EQ(records.at(0).at(9), "value");
+    EXPECT_EQ(records.at(0).at(13), "value");
     for (std::size_t i = 1; i < records.size(); i++) {
-      EXPECT_EQ(records[i].size(), 10u);
-      values.push_back({records[i][7], records[i][8], std::strtod(records[i][9].c_str(), nullptr)});
+      EXPECT_EQ(records[i].size(), 14u);
+      values.push_back(
+          {records[i][11], records[i][12], std::strtod(records[i][13].c_str(), nullptr)});
     }
   } else {
     results::write_json(out, {run});
@@ -65,6 +66,10 @@ std::vector<double> sorted_scaled(std::vector<double> numbers, double factor) {
   return numbers;
 }
 
+// A real run of 2 processes, each started as if on a host of its own
+// (node0, node1: a UTS and a time namespace per process).
+constexpr const char* mpi_fixture = "mpi-run-2-hosts.txt";
+
 class Exports : public testing::TestWithParam<std::tuple<const char*, const char*>> {};
 
 TEST_P(Exports, MatchTheReportsPrintedNumbers) {
@@ -74,11 +79,16 @@ TEST_P(Exports, MatchTheReportsPrintedNumbers) {
   std::vector<Value> values = read_export(format, file.run);
   ASSERT_EQ(values.size(), file.run.figures.size());
 
-  EXPECT_EQ(sorted_values(values, "time", "s"), sorted_scaled(printed_numbers(report, "Secs."), 1));
   EXPECT_EQ(sorted_values(values, "file-rate", "files/s"),
             sorted_scaled(printed_numbers(report, "Files/sec."), 1));
   EXPECT_EQ(sorted_values(values, "improvement", "ratio"),
             sorted_scaled(printed_numbers(report, "times."), 1));
+  // An MPI report's spans and clock uncertainties both end in "Secs.".
+  std::vector<double> seconds = sorted_values(values, "time", "s");
+  std::vector<double> clocks = sorted_values(values, "clock-uncertainty", "s");
+  seconds.insert(seconds.end(), clocks.begin(), clocks.end());
+  std::sort(seconds.begin(), seconds.end());
+  EXPECT_EQ(seconds, sorted_scaled(printed_numbers(report, "Secs."), 1));
 
   // Bytes per second come exactly from the millions of accesses...
   std::vector<double> bytes = sorted_values(values, "byte-rate", "bytes/s");
@@ -98,8 +108,8 @@ TEST_P(Exports, MatchTheReportsPrintedNumbers) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, Exports,
                          testing::Combine(testing::Values("csv", "json"),
                                           testing::Values("run-1-thread.txt", "run-2-threads.txt",
-                                                          "failing-directory.txt",
-                                                          "truncated.txt")),
+                                                          "failing-directory.txt", "truncated.txt",
+                                                          mpi_fixture)),
                          [](const auto& info) {
                            std::string name =
                                std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
@@ -128,8 +138,9 @@ TEST(Exports, CsvQuotesNamesAndLeavesAbsentFieldsEmpty) {
   auto records = results_test::parse_csv(out.str());
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1],
-            (std::vector<std::string>{awkward_run().source, "2026-12-14T05:43:19", "UTC", "",
-                                      "bulk-read", "thread", "3", "byte-rate", "bytes/s", "inf"}));
+            (std::vector<std::string>{awkward_run().source, "ulvane-yelb", "2026-12-14T05:43:19",
+                                      "UTC", "", "", "bulk-read", "thread", "3", "", "",
+                                      "byte-rate", "bytes/s", "inf"}));
 }
 
 // Text cells a spreadsheet would run as a formula get a leading quote;
@@ -161,9 +172,9 @@ TEST(Exports, CsvNeutralisesCellsThatLookLikeFormulas) {
     results::write_csv(out, {run});
     auto records = results_test::parse_csv(out.str());
     ASSERT_EQ(records.size(), 2u) << c.source;
-    EXPECT_EQ(records[1],
-              (std::vector<std::string>{c.cell_file, "2026-12-14T05:43:19", c.cell_zone, "2",
-                                        "bulk-read", "thread", "1", "time", "s", "-1.5"}))
+    EXPECT_EQ(records[1], (std::vector<std::string>{
+                              c.cell_file, "ulvane-yelb", "2026-12-14T05:43:19", c.cell_zone, "2",
+                              "", "bulk-read", "thread", "1", "", "", "time", "s", "-1.5"}))
         << c.source;
   }
 }
@@ -177,6 +188,10 @@ TEST(Exports, JsonUsesNullForWhatIsAbsentOrNotFinite) {
   EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["value"].is_null());
   EXPECT_EQ(record["thread"], 3);
+  EXPECT_TRUE(record["rank"].is_null());
+  EXPECT_TRUE(record["host"].is_null());
+  EXPECT_TRUE(record["processes"].is_null());
+  EXPECT_EQ(record["program"], "ulvane-yelb");
   EXPECT_EQ(record["zone"], "UTC");
   // The invalid byte becomes U+FFFD; the newline survives as JSON escapes it.
   std::string file = record["file"];
@@ -217,8 +232,8 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
   results::output_formats()[2].write(json_out, analysis);
   auto records = results_test::parse_csv(csv_out.str());
   auto objects = nlohmann::json::parse(json_out.str());
-  ASSERT_EQ(records.at(0).size(), 11u);
-  EXPECT_EQ(records[0][10], "statistic");
+  ASSERT_EQ(records.at(0).size(), 15u);
+  EXPECT_EQ(records[0][14], "statistic");
   ASSERT_EQ(objects.size() + 1, records.size());
 
   std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
@@ -226,16 +241,18 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
   for (std::size_t i = 1; i < records.size(); i++) {
     const auto& r = records[i];
     const auto& object = objects[i - 1];
-    ASSERT_EQ(r.size(), 11u);
+    ASSERT_EQ(r.size(), 15u);
     if (i <= figures) {
-      EXPECT_EQ(r[10], "") << i;
+      EXPECT_EQ(r[14], "") << i;
       EXPECT_TRUE(object["statistic"].is_null());
       continue;
     }
-    per_statistic[r[10]]++;
-    EXPECT_EQ(object["statistic"], r[10]);
+    per_statistic[r[14]]++;
+    EXPECT_EQ(object["statistic"], r[14]);
     EXPECT_EQ(object["file"], r[0]);
-    EXPECT_EQ(r[3], "2");
+    EXPECT_EQ(r[1], "ulvane-yelb");
+    EXPECT_EQ(r[4], "2");
+    EXPECT_EQ(r[5], "");
     // Find the figure's statistics by its test, scope, thread and quantity.
     std::size_t group = r[0] == "runs/three" ? 0 : 1;
     const results::Summary* summary = nullptr;
@@ -243,14 +260,14 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
     for (const auto& figure : stats) {
       std::string thread =
           figure.key.scope == results::Scope::thread ? std::to_string(figure.key.thread) : "";
-      if (results::test_name(figure.key.test) == r[4] &&
-          results::scope_name(figure.key.scope) == r[5] && thread == r[6] &&
-          results::quantity_name(figure.key.quantity) == r[7]) {
+      if (results::test_name(figure.key.test) == r[6] &&
+          results::scope_name(figure.key.scope) == r[7] && thread == r[8] &&
+          results::quantity_name(figure.key.quantity) == r[11]) {
         summary = &*figure.groups[group].summary;
         if (figure.groups[group].difference) difference = &*figure.groups[group].difference;
       }
     }
-    ASSERT_NE(summary, nullptr) << r[4] << ' ' << r[5] << ' ' << r[7];
+    ASSERT_NE(summary, nullptr) << r[6] << ' ' << r[7] << ' ' << r[11];
     std::map<std::string, double> expected{{"n", static_cast<double>(summary->n)},
                                            {"median", summary->median},
                                            {"minimum", summary->minimum},
@@ -262,15 +279,15 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
       expected["median-change"] = difference->change_percent;
       expected["p-value"] = difference->test.p_value;
     }
-    ASSERT_EQ(expected.count(r[10]), 1u) << r[10];
-    double value = std::strtod(r[9].c_str(), nullptr);
-    double want = expected[r[10]];
+    ASSERT_EQ(expected.count(r[14]), 1u) << r[14];
+    double value = std::strtod(r[13].c_str(), nullptr);
+    double want = expected[r[14]];
     if (std::isnan(want)) {
-      EXPECT_EQ(r[9], "nan");
+      EXPECT_EQ(r[13], "nan");
       EXPECT_TRUE(object["value"].is_null());
     } else {
-      EXPECT_EQ(value, want) << r[10];
-      EXPECT_EQ(object["value"].get<double>(), want) << r[10];
+      EXPECT_EQ(value, want) << r[14];
+      EXPECT_EQ(object["value"].get<double>(), want) << r[14];
     }
   }
   // 48 figures in both groups; change and p only for the second.
@@ -283,6 +300,62 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
                                                        {"cv", 96},
                                                        {"median-change", 48},
                                                        {"p-value", 48}}));
+}
+
+// An MPI run's records: the process count, each rank with its own host in
+// fields of their own, the program, and each test's aggregate span and
+// clock uncertainty as figures.
+TEST(Exports, MpiRecordsPairEachRankWithItsHost) {
+  const results::LoadedFile file = results_test::load_fixture(mpi_fixture);
+  std::ostringstream out;
+  results::write_json(out, {file.run});
+  const auto records = nlohmann::json::parse(out.str());
+  ASSERT_EQ(records.size(), 12u + 6 * (2 * 2 + 2 + 4));
+  std::map<std::string, int> per_scope;
+  std::map<std::string, int> aggregate_quantities;
+  for (const auto& record : records) {
+    EXPECT_EQ(record["program"], "ulvane-yelb-mpi");
+    EXPECT_EQ(record["processes"], 2);
+    EXPECT_EQ(record["threads"], 1);
+    EXPECT_TRUE(record["thread"].is_null());
+    const std::string scope = record["scope"];
+    per_scope[scope]++;
+    if (scope == "rank") {
+      ASSERT_TRUE(record["rank"].is_number_integer());
+      EXPECT_EQ(record["host"], "node" + std::to_string(record["rank"].get<int>()));
+    } else {
+      EXPECT_TRUE(record["rank"].is_null());
+      EXPECT_TRUE(record["host"].is_null());
+    }
+    if (scope == "aggregate") {
+      aggregate_quantities[record["quantity"]]++;
+      if (record["quantity"] == "clock-uncertainty") {
+        EXPECT_EQ(record["unit"], "s");
+        EXPECT_GE(record["value"].get<double>(), 0);
+        EXPECT_LT(record["value"].get<double>(), 1);
+      }
+    }
+  }
+  EXPECT_EQ(per_scope, (std::map<std::string, int>{
+                           {"single", 12}, {"rank", 24}, {"overall", 12}, {"aggregate", 24}}));
+  EXPECT_EQ(aggregate_quantities, (std::map<std::string, int>{{"time", 6},
+                                                              {"clock-uncertainty", 6},
+                                                              {"file-rate", 2},
+                                                              {"byte-rate", 4},
+                                                              {"improvement", 6}}));
+
+  // CSV carries the same fields.
+  std::ostringstream csv;
+  results::write_csv(csv, {file.run});
+  const auto rows = results_test::parse_csv(csv.str());
+  ASSERT_EQ(rows.size(), records.size() + 1);
+  for (std::size_t i = 1; i < rows.size(); i++) {
+    const auto& object = records[i - 1];
+    EXPECT_EQ(rows[i][5], "2");
+    EXPECT_EQ(rows[i][9],
+              object["rank"].is_null() ? "" : std::to_string(object["rank"].get<int>()));
+    EXPECT_EQ(rows[i][10], object["host"].is_null() ? "" : object["host"].get<std::string>());
+  }
 }
 
 }  // namespace

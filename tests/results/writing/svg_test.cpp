@@ -207,6 +207,53 @@ TEST(Svg, DrawsAGroupAtItsMedianWithAWhisker) {
   EXPECT_NE(svg.find("MB = 1048576 bytes"), std::string::npos);
 }
 
+// MPI runs: process 0 alone, then the sum of all processes' rates beside
+// their aggregate rate, each at its own height; beside a thread run, the
+// chart names both kinds and the thread run has no aggregate.
+TEST(Svg, DrawsTheAggregateBesideTheSumOfAnMpiRun) {
+  const char* fixture = "mpi-run-3-processes.txt";
+  std::ostringstream out;
+  results::write_svg(out, groups_of_one({results_test::load_fixture(fixture).run}));
+  const std::string svg = out.str();
+  EXPECT_EQ(xml_problem(svg), "");
+  std::map<std::string, int> per_scope;
+  for (const Bar& bar : bars_of(svg)) {
+    per_scope[bar.scope]++;
+    bool files = bar.test.starts_with("files-");
+    EXPECT_EQ(printed_words(fixture, files ? "Files/sec." : "MB/sec.").count(bar.shown), 1u)
+        << bar.test << ' ' << bar.scope << ' ' << bar.shown;
+  }
+  EXPECT_EQ(per_scope,
+            (std::map<std::string, int>{{"single", 6}, {"overall", 6}, {"aggregate", 6}}));
+  for (const char* label :
+       {"process 0 alone", "all processes: sum of rates", "all processes: aggregate"}) {
+    EXPECT_NE(svg.find(std::string("File handling through streams, ") + label + ", [1]"),
+              std::string::npos)
+        << label;
+  }
+  // The bulk write's aggregate (361.667 MB/sec) is drawn below its sum
+  // (396.054 MB/sec), in proportion.
+  std::map<std::string, double> bulk_write;
+  for (const Bar& bar : bars_of(svg)) {
+    if (bar.test == "bulk-write") bulk_write[bar.scope] = bar.height;
+  }
+  EXPECT_NEAR(bulk_write["aggregate"] / bulk_write["overall"], 361.667 / 396.054, 0.01);
+  EXPECT_EQ(svg.find("single thread"), std::string::npos);
+  EXPECT_NE(svg.find(">all processes: <tspan"), std::string::npos);
+
+  std::ostringstream mixed;
+  results::write_svg(mixed, groups_of_one({results_test::load_fixture("run-1-thread.txt").run,
+                                           results_test::load_fixture(fixture).run}));
+  std::map<std::pair<int, std::string>, int> bars;
+  for (const Bar& bar : bars_of(mixed.str())) bars[{bar.group, bar.scope}]++;
+  EXPECT_EQ(bars, (std::map<std::pair<int, std::string>, int>{{{1, "single"}, 6},
+                                                              {{1, "overall"}, 6},
+                                                              {{2, "single"}, 6},
+                                                              {{2, "overall"}, 6},
+                                                              {{2, "aggregate"}, 6}}));
+  EXPECT_NE(mixed.str().find("single thread / process 0 alone, [1]"), std::string::npos);
+}
+
 // Every coordinate of the chart: "" when all are finite numbers and no
 // size is negative, else the first offending attribute.
 std::string geometry_problem(const std::string& svg) {
