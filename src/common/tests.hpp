@@ -27,5 +27,6 @@ enum test_outcome : std::uint8_t {
   outcome_read_failed,   // a read failed or came up short
   outcome_wrong_size,    // the file to read did not hold the full file length
   outcome_no_data,       // nothing to write: the bulk read before it got no data
+  outcome_no_memory,     // the bulk read's buffer could not be allocated
   outcome_count
 };

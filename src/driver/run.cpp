@@ -8,12 +8,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/file_size_limit.hpp"
 #include "common/safety.hpp"
 #include "driver/startup.hpp"
 #include "driver/status_display.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
 #include "report/banner.hpp"
+#include "report/console_watch.hpp"
 #include "report/problems.hpp"
 #include "report/results_file.hpp"
 #include "state/state.hpp"
@@ -39,9 +41,11 @@ int run_benchmark() {
     print_no_standard_descriptors(std::cerr);
     return exit_refused;
   }
+  fail_writes_beyond_file_size_limit();
   configure_threads();
   name_results_file();
   if (!directory_is_usable()) return exit_refused;
+  const ConsoleWatch console(std::cout);
 
   errno = 0;
   std::ofstream fout(resultfile);
@@ -72,6 +76,10 @@ int run_benchmark() {
     status |= exit_not_saved;
   }
   print_exit_lines(std::cout, newbuffer, resultfile, saved);
+  if (console.error() != 0) {
+    print_console_lost(std::cerr, console.error());
+    status |= exit_console_lost;
+  }
   std::fflush(stdin);
   std::cin.get();
   return status;

@@ -64,7 +64,7 @@ std::vector<SpanRecord> gather_records(MPI_Comm comm, const SpanRecord& own) {
     // An outcome code from elsewhere is checked before it is trusted.
     const double code = f[4];
     const test_outcome outcome =
-        code >= static_cast<double>(outcome_not_run) && code <= static_cast<double>(outcome_no_data)
+        code >= static_cast<double>(outcome_not_run) && code < static_cast<double>(outcome_count)
             ? static_cast<test_outcome>(static_cast<int>(code))
             : outcome_read_failed;
     records.push_back(SpanRecord{f[0], f[1], f[2], f[3], outcome, f[5]});

@@ -13,6 +13,7 @@
 #include "common/safety.hpp"
 #include "mpi/gather.hpp"
 #include "mpi/rank_files.hpp"
+#include "mpi/same_directory.hpp"
 #include "report/vocabulary.hpp"
 
 namespace {
@@ -38,7 +39,11 @@ std::optional<std::string> own_problem(int rank, const char* results_name) {
 bool directory_agreed(MPI_Comm comm, const char* results_name) {
   int rank = 0;
   MPI_Comm_rank(comm, &rank);
-  const std::optional<std::string> problem = own_problem(rank, results_name);
+  std::optional<std::string> problem = own_problem(rank, results_name);
+  // Process 0 marks the directory only where it may run; the marker is
+  // removed when the decision has been made.
+  const SameDirectoryCheck same_directory(comm, !problem);
+  if (!problem) problem = same_directory.problem();
   const int refused_here = problem ? 1 : 0;
   int refused_anywhere = 0;
   MPI_Allreduce(&refused_here, &refused_anywhere, 1, MPI_INT, MPI_MAX, comm);

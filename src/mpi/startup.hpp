@@ -6,7 +6,8 @@
 
 // Collective over comm. Process 0 takes the lock on the working directory
 // and checks the results file's name (results_name, only read there);
-// every process checks the names of its own files. Process 0 prints each
+// every process checks the names of its own files and that it works in the
+// directory process 0 locked. Process 0 prints each
 // problem found on standard error. Returns true on every process when the
 // run may go ahead, false on every process when any of them found a
 // problem.

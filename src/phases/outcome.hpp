@@ -33,12 +33,14 @@ inline test_outcome bytewise_read_outcome(const std::ifstream& in) {
   return in.good() ? outcome_measured : outcome_read_failed;
 }
 
-// Bulk read: the size the end position gave, and the read's flags.
+// Bulk read: the size the end position gave, whether its buffer could be
+// allocated, and the read's flags.
 inline test_outcome bulk_read_outcome(const std::ifstream& in, std::int64_t size,
                                       std::int64_t expected, bool allocated) {
   if (!in.is_open()) return outcome_not_opened;
   if (size != expected) return outcome_wrong_size;
-  return allocated && !in.fail() ? outcome_measured : outcome_read_failed;
+  if (!allocated) return outcome_no_memory;
+  return in.fail() ? outcome_read_failed : outcome_measured;
 }
 
 // Bulk write: whether there was anything to write, and the write's flags.

@@ -110,6 +110,14 @@ std::string unable_to_open_line(std::optional<std::int32_t> rank) {
 
 std::string saved_line(const std::string& path) { return saved_words + path; }
 
+std::string other_directory_message(std::int32_t rank, const std::string& own,
+                                    const std::string& locked) {
+  return std::string(mpi_program) + ": will not run here: process " + std::to_string(rank) +
+         " works in \"" + escaped(own.c_str()) +
+         "\", not in the directory that process 0 locked (\"" + escaped(locked.c_str()) +
+         "\"). Nothing was changed; start every process in the same directory.";
+}
+
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,
                                test_outcome outcome) {
   const std::string who =

@@ -46,6 +46,10 @@ std::string saved_line(const std::string& path);
 // Standard-error lines: the shared sentences of report/vocabulary.hpp with
 // the program's name, and the scope of a test whose figures do not measure
 // the disk: the baseline when rank is empty, else that process.
+// A process that does not work in the directory process 0 locked; own and
+// locked are the two directories' paths (empty when unknown).
+std::string other_directory_message(std::int32_t rank, const std::string& own,
+                                    const std::string& locked);
 std::string unmeasured_message(test_id test, std::optional<std::int32_t> rank,
                                test_outcome outcome);
 

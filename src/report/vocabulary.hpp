@@ -40,6 +40,8 @@ inline constexpr const char* read_failed =
 inline constexpr const char* wrong_size = "the file to read was not {length} bytes long";
 inline constexpr const char* no_data =
     "there was nothing to write, since the read before it failed";
+inline constexpr const char* no_memory =
+    "the memory to read the file into ({length} bytes) could not be allocated";
 }  // namespace reason
 
 // The words of a transfer's direction, indexed by transfer_direction.
@@ -88,8 +90,8 @@ inline constexpr Headings bulk_headings = {high, high, high, high};
 // Reasons indexed by outcome; only "not opened" differs between a test
 // that opens many files and one that opens its own.
 constexpr std::array<const char*, outcome_count> reasons(const char* not_opened) {
-  return {reason::not_run,     reason::measured,   not_opened,     reason::write_failed,
-          reason::read_failed, reason::wrong_size, reason::no_data};
+  return {reason::not_run,     reason::measured,   not_opened,      reason::write_failed,
+          reason::read_failed, reason::wrong_size, reason::no_data, reason::no_memory};
 }
 }  // namespace detail
 

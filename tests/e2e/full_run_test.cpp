@@ -1,7 +1,8 @@
 // The long whole runs, built and run in the optimised build only: a real
 // run of about two minutes (the complete console transcript and results
-// file, the scratch files left behind, the file calls actually made) and
-// a run of 128 threads with failing scratch files.
+// file, the scratch files left behind, the file calls actually made), a
+// run of 128 threads with failing scratch files and a run whose bulk
+// reads cannot allocate their buffers under an address-space limit.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -116,6 +117,36 @@ TEST(ThreadLimit, CapsAt128AndSaysSoAboveIt) {
                            "High writing speed, threads 0-127"});
     EXPECT_EQ(file_names(dir.path()).size(), 1u);  // the results file alone
   }
+}
+
+// Under an address-space limit the bulk reads cannot have their buffers:
+// the reason says so, not that the file was short. The limit is set by the
+// preloaded shim at what the run uses at start plus 4 MiB, so only the
+// 8 MiB buffers fail. The address sanitizer cannot start under such a
+// limit, so this runs in the optimised build. The scratch files are placed
+// whole beforehand and the shim refuses every open for writing, so nothing
+// is written byte by byte and the run takes a second.
+TEST(AddressSpaceLimit, TheBulkReadSaysItsBufferCouldNotBeAllocated) {
+  TempDir dir;
+  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux-0.tmp"})
+    std::ofstream(dir.path() / name, std::ios::binary) << std::string(8388608, '\x0B');
+  RunOptions options = options_for(1);
+  options.preload = ULVANE_YELB_SHIM;
+  options.env["ULVANE_SHIM_FAIL_CYCLES"] = "1";
+  options.env["ULVANE_SHIM_FAIL_WRITES"] = "1";
+  options.env["ULVANE_SHIM_ADDRESS_SPACE"] = std::to_string(4 << 20);
+  options.timeout_seconds = 600;
+  const RunResult result = run(dir.path(), options);
+  Expectations e;
+  expect_complete_run(result, dir.path(), e, true, status_unmeasured);
+  const std::string no_memory =
+      ": the figures do not measure the disk: the memory to read the file into (8388608 bytes) "
+      "could not be allocated";
+  expect_errors(result, {"High reading speed, single thread" + no_memory,
+                         "High reading speed, thread 0" + no_memory});
+  EXPECT_EQ(result.err.find("not 8388608 bytes long"), std::string::npos) << result.err;
+  for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux-0.tmp"})
+    expect_filled_scratch_file(dir.path() / name);
 }
 
 }  // namespace

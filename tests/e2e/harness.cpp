@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -135,7 +136,8 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = options.console ? open(options.console->c_str(), O_WRONLY)
+                                    : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(120);
     dup2(in, 0);
@@ -152,6 +154,10 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     if (options.remove_cwd_first && rmdir(dir.c_str()) != 0) _exit(122);
     if (options.close_descriptor >= 0) close(options.close_descriptor);
     if (options.timeout_seconds > 0) alarm(options.timeout_seconds);  // survives exec
+    if (options.file_size_limit) {
+      const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(123);
   }
@@ -165,7 +171,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   }
   result.finished = std::time(nullptr);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_file(out_path);
+  if (!options.console) result.out = read_file(out_path);
   result.err = read_file(err_path);
   return result;
 }

@@ -29,6 +29,8 @@ struct RunOptions {
   bool remove_cwd_first = false;           // remove the working directory before exec
   int close_descriptor = -1;               // start with this descriptor (0, 1 or 2) closed
   unsigned timeout_seconds = 0;            // killed (exit_status -1) after this long; 0: never
+  std::optional<unsigned long> file_size_limit;  // bytes, as ulimit -f sets it (RLIMIT_FSIZE)
+  std::optional<std::string> console;  // standard output goes here (e.g. /dev/full), not to out
   // Mount a tmpfs over the working directory in a private mount namespace:
   // "ro" gives an unwritable directory, "size=N" a tiny full one. Its
   // contents are copied into RunResult::saved after the run, before the
@@ -44,7 +46,7 @@ struct RunOptions {
 
 struct RunResult {
   int exit_status = -1;            // exit code, or -1 when the program did not exit normally
-  std::string out;                 // standard output
+  std::string out;                 // standard output (empty when it went to options.console)
   std::string err;                 // standard error
   std::string terminal;            // what the pseudo-terminal received (output post-processing on)
   fs::path dir;                    // working directory, or `saved` for a tmpfs run

@@ -1,10 +1,10 @@
 // Runs in a hostile or busy working directory: names the run creates taken
 // by links, directories or FIFOs, closed standard output, a results file
-// that cannot be written, another run holding the directory, an overflowed
-// thread count. Each run must end (no crash, no hang), tell what went wrong
-// on standard error and in its exit status, and leave every file outside
-// its directory as it was. Scratch-file calls fail through the preloaded
-// shim where the test is not about them, so each run takes seconds.
+// that cannot be written, another run holding the directory, a file-size
+// limit, a console that cannot be written, an overflowed thread count. Each run must end (no crash,
+// no hang), tell what went wrong on standard error and in its exit status, and leave every file
+// outside its directory as it was. Scratch-file calls fail through the preloaded shim where the
+// test is not about them, so each run takes seconds.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "run_checks.hpp"
@@ -216,6 +217,105 @@ TEST(HostileDirectory, AResultsFileThatCannotBeSavedIsNeverClaimedSaved) {
     EXPECT_EQ(file.has_value(), c.partial_file);
     if (file) {
       EXPECT_EQ(fs::file_size(*file), 4096u);
+    }
+  }
+}
+
+// The file-handling cycles fail through the shim, alone, so that a run takes
+// a second while its transfers really write and read.
+RunOptions failing_cycles(int threads) {
+  RunOptions options = options_for(threads);
+  options.preload = ULVANE_YELB_SHIM;
+  options.env["ULVANE_SHIM_FAIL_CYCLES"] = "1";
+  options.timeout_seconds = 600;
+  return options;
+}
+
+// A file-size limit makes writes fail instead of killing the run, and a
+// console that cannot be written is told: the run goes on to its end,
+// standard error names what failed, and the statuses combine as bits.
+TEST(HostileDirectory, AFileSizeLimitOrAnUnwritableConsoleIsToldAndTheRunEnds) {
+  const std::string write_failed =
+      "Low writing speed, single thread: the figures do not measure the disk: a write failed or "
+      "came up short";
+  const std::string thread_write_failed =
+      "Low writing speed, thread 0: the figures do not measure the disk: a write failed";
+  const std::string short_read =
+      "High reading speed, single thread: the figures do not measure the disk: the file to read "
+      "was not 8388608 bytes long";
+  const std::string console_lost =
+      "ulvane-yelb: the console report could not be written: No space left on device";
+  const struct {
+    const char* what;
+    RunOptions options;
+    std::optional<unsigned long> file_size_limit;
+    std::optional<std::string> console;
+    int status;
+    std::vector<std::string> errors;
+    std::optional<std::uintmax_t> scratch_size;  // of data-x86-64-Linux.tmp, when it is written
+    bool whole_results_file;
+  } cases[] = {
+      // The scratch files stop at the limit; report and results file are whole.
+      {"file-size limit of 64 KiB",
+       failing_cycles(1),
+       65536,
+       std::nullopt,
+       status_unmeasured,
+       {write_failed, thread_write_failed, short_read},
+       65536,
+       true},
+      // The results file stops at the limit too, and the console is full.
+      {"file-size limit of 2 KiB, console on /dev/full",
+       failing_cycles(1),
+       2048,
+       "/dev/full",
+       status_unmeasured | status_not_saved | status_console_lost,
+       {write_failed, "the results could not be saved in \"", "\": File too large", console_lost},
+       2048,
+       false},
+      // Only the console is lost: the results file is whole and saved.
+      {"console on /dev/full",
+       failing_scratch_files(1),
+       std::nullopt,
+       "/dev/full",
+       status_unmeasured | status_console_lost,
+       {console_lost},
+       std::nullopt,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    RunOptions options = c.options;
+    options.file_size_limit = c.file_size_limit;
+    options.console = c.console;
+    const RunResult result = run(dir.path(), options);
+    Expectations e;
+    e.read_open_fails = c.options.env.count("ULVANE_SHIM_FAIL") != 0;
+    if (!c.console) {
+      expect_complete_run(result, dir.path(), e, true, c.status);
+    } else {
+      EXPECT_EQ(result.exit_status, c.status) << result.err;
+      EXPECT_EQ(result.out, "");
+    }
+    expect_errors(result, c.errors);
+    const auto file = results_file(dir.path());
+    ASSERT_TRUE(file.has_value());
+    if (c.whole_results_file) {
+      Transcript report("results file", split_lines(read_file(*file)));
+      try {
+        expect_results_file(report, e);
+      } catch (const Mismatch& m) {
+        ADD_FAILURE() << m.what() << "\n--- results file ---\n" << read_file(*file);
+      }
+    } else {
+      EXPECT_EQ(fs::file_size(*file), *c.file_size_limit);
+    }
+    if (c.scratch_size) {
+      for (const char* name : {"data-x86-64-Linux.tmp", "data-x86-64-Linux-0.tmp"}) {
+        EXPECT_EQ(fs::file_size(dir.path() / name), *c.scratch_size) << name;
+        EXPECT_EQ(read_file(dir.path() / name), std::string(*c.scratch_size, '\x0B')) << name;
+      }
     }
   }
 }

@@ -27,10 +27,11 @@ RunOptions options_for(int threads);
 RunOptions failing_scratch_files(int threads);
 
 // Exit statuses of a run that reached its end.
-inline constexpr int status_measured = 0;    // every test measured the disk, results saved
-inline constexpr int status_unmeasured = 1;  // some test's figures do not measure the disk
-inline constexpr int status_not_saved = 2;   // the results file could not be saved
-inline constexpr int status_refused = 4;     // refused to start, nothing changed
+inline constexpr int status_measured = 0;      // every test measured the disk, results saved
+inline constexpr int status_unmeasured = 1;    // some test's figures do not measure the disk
+inline constexpr int status_not_saved = 2;     // the results file could not be saved
+inline constexpr int status_refused = 4;       // refused to start, nothing changed
+inline constexpr int status_console_lost = 8;  // the console report could not be written
 
 // The exit status, the whole console transcript (with the saved-results
 // line only when status says the file was saved), nothing on standard error

@@ -1,6 +1,6 @@
 // Whole runs of ulvane-yelb-mpi under mpirun through its failing paths,
-// run under the sanitizers: a read-only directory, and a name in the way of
-// one process.
+// run under the sanitizers: a read-only directory, a name in the way of one
+// process, and a process started in another directory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,8 +48,8 @@ TEST(MpiRun, ReadOnlyDirectory) {
   SKIP_WITHOUT_MPIRUN();
   if (!e2e::can_mount_tmpfs()) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
   TempDir dir("ulvane-yelb-mpi-ro");
-  const mpi_test::JobResult job =
-      mpi_test::run_job(dir.path(), 3, {.read_only = true, .refuse_scratch_files = true});
+  const mpi_test::JobResult job = mpi_test::run_job(
+      dir.path(), 3, {.read_only = true, .refuse_scratch_files = true, .second_directory = {}});
   EXPECT_EQ(job.exit_status, 3) << job.err;
 
   std::size_t unable = 0;
@@ -106,6 +106,28 @@ TEST(MpiRun, RefusesANameInTheWayOfAnyProcess) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"data-x86-64-Linux-rank-1"});
+}
+
+// A process started in another directory does not see the marker process
+// 0 made where it locked: every process refuses, the marker is removed and
+// neither directory keeps anything.
+TEST(MpiRun, RefusesAProcessInAnotherDirectory) {
+  SKIP_WITHOUT_MPIRUN();
+  TempDir locked("ulvane-yelb-mpi-a"), other("ulvane-yelb-mpi-b");
+  mpi_test::JobOptions elsewhere;
+  elsewhere.second_directory = other.path();
+  const mpi_test::JobResult job = mpi_test::run_job(locked.path(), 1, elsewhere);
+  EXPECT_EQ(job.exit_status, 4);
+  EXPECT_EQ(job.out, "");
+  EXPECT_EQ(own_lines(job.err),
+            std::vector<std::string>{"ulvane-yelb-mpi: will not run here: process 1 works in \"" +
+                                     fs::canonical(other.path()).string() +
+                                     "\", not in the directory that process 0 locked (\"" +
+                                     fs::canonical(locked.path()).string() +
+                                     "\"). Nothing was changed; start every process in the same "
+                                     "directory."});
+  EXPECT_TRUE(fs::is_empty(locked.path()));
+  EXPECT_TRUE(fs::is_empty(other.path()));
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ JobResult run_program(const fs::path& dir, int processes, const std::string& pro
   if (geteuid() == 0) job += " --allow-run-as-root";
   job += " -np " + std::to_string(processes) + " " + quoted(program);
   if (!argument.empty()) job.append(" ").append(quoted(argument));
+  if (options.second_directory) {
+    job += " : -np 1 --wdir " + quoted(options.second_directory->string()) + " " + quoted(program);
+    if (!argument.empty()) job.append(" ").append(quoted(argument));
+  }
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
   if (options.read_only) {
     job = "unshare -m --propagation private sh -c " +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace mpi_test {
@@ -33,6 +34,9 @@ struct JobOptions {
   // The preloaded call shim refuses every open of a scratch file without a
   // system call, so the processes' failing loops take seconds.
   bool refuse_scratch_files = false;
+  // When set, the job starts one process in dir and a second one in this
+  // directory (mpirun's --wdir for a second program).
+  std::optional<fs::path> second_directory;
 };
 
 // Runs processes copies of the program in dir (with --oversubscribe, and

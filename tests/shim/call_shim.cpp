@@ -10,11 +10,25 @@
 //                          is still written. The descriptor -1 of a refused
 //                          open is then closed without a system call too
 //                          (EBADF, as the kernel would answer).
+// ULVANE_SHIM_FAIL_CYCLES=1 makes the file-handling cycles fail alone: every
+//                          open with O_CREAT (the descriptor cycles) and
+//                          every removal of a ".tmp" scratch name, and every
+//                          stream open of one until its descriptor cycles
+//                          have begun (the stream cycles come first). The
+//                          transfer tests then really write and read, and a
+//                          run takes as long as they do.
+// ULVANE_SHIM_FAIL_WRITES=1 refuses every open of a scratch name for writing
+//                          and every removal, so files placed beforehand
+//                          are read as they are.
+// ULVANE_SHIM_ADDRESS_SPACE=N limits the address space (RLIMIT_AS, as
+//                          ulimit -v) to what the process uses when the
+//                          shim loads plus N bytes.
 // ULVANE_SHIM_PAUSE=ms     the first stream open of a scratch file sleeps
 //                          this many milliseconds, so that the first test
 //                          of a run lasts at least that long.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -40,6 +54,9 @@ std::atomic<int> fd_names[max_fds];
 const char* report_path = nullptr;
 const char* fail_prefix = nullptr;
 std::size_t fail_prefix_length = 0;
+bool fail_cycles = false;
+bool fail_writes = false;
+std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
 long pause_ms = 0;
 std::atomic<bool> paused{false};
 
@@ -80,6 +97,47 @@ bool failing(const char* path) {
          std::strncmp(path, fail_prefix, fail_prefix_length) == 0;
 }
 
+// The ".tmp" names are those of the file-handling cycles (even ids).
+bool cycle_name(int id) { return id >= 0 && id % 2 == 0; }
+
+// Whether an open of path with these flags is refused by the cycle or
+// write modes; an O_CREAT open of a cycle name starts its descriptor cycles.
+bool refused_open(const char* path, int flags) {
+  const int id = name_id(path);
+  if (id < 0) return false;
+  if (fail_cycles && cycle_name(id) && (flags & O_CREAT)) {
+    cycles_begun[id].store(true, std::memory_order_relaxed);
+    return true;
+  }
+  return fail_writes && (flags & (O_WRONLY | O_RDWR | O_CREAT));
+}
+
+bool refused_stream_open(const char* path, const char* mode) {
+  const int id = name_id(path);
+  if (id < 0) return false;
+  if (fail_cycles && cycle_name(id) && !cycles_begun[id].load(std::memory_order_relaxed))
+    return true;
+  return fail_writes && std::strpbrk(mode, "wa+") != nullptr;
+}
+
+bool refused_removal(const char* path) {
+  const int id = name_id(path);
+  return (fail_cycles && cycle_name(id)) || (fail_writes && id >= 0);
+}
+
+// What the process's address space holds now (VmSize), in bytes; 0 if unknown.
+unsigned long long address_space_in_use() {
+  static const fopen_fn real_fopen = next<fopen_fn>("fopen");
+  FILE* status = real_fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  unsigned long long kib = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib * 1024;
+}
+
 void count(int id, Counter c) {
   if (id >= 0) counts[id][c].fetch_add(1, std::memory_order_relaxed);
 }
@@ -93,6 +151,18 @@ __attribute__((constructor)) void start() {
   report_path = std::getenv("ULVANE_SHIM_REPORT");
   fail_prefix = std::getenv("ULVANE_SHIM_FAIL");
   if (fail_prefix != nullptr) fail_prefix_length = std::strlen(fail_prefix);
+  fail_cycles = std::getenv("ULVANE_SHIM_FAIL_CYCLES") != nullptr;
+  fail_writes = std::getenv("ULVANE_SHIM_FAIL_WRITES") != nullptr;
+  for (auto& begun : cycles_begun) begun.store(false, std::memory_order_relaxed);
+  if (const char* margin = std::getenv("ULVANE_SHIM_ADDRESS_SPACE")) {
+    const unsigned long long in_use = address_space_in_use();
+    const rlim_t limit = in_use + std::strtoull(margin, nullptr, 10);
+    const struct rlimit bound = {limit, limit};
+    if (in_use == 0 || setrlimit(RLIMIT_AS, &bound) != 0) {
+      std::fprintf(stderr, "call shim: cannot limit the address space\n");
+      std::_Exit(125);
+    }
+  }
   if (const char* pause = std::getenv("ULVANE_SHIM_PAUSE"))
     pause_ms = std::strtol(pause, nullptr, 10);
 }
@@ -121,7 +191,7 @@ __attribute__((destructor)) void finish() {
 
 FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
   pause_once(path);
-  if (failing(path)) {
+  if (failing(path) || refused_stream_open(path, mode)) {
     errno = EACCES;
     return nullptr;
   }
@@ -150,7 +220,7 @@ int refuse() {
 }
 
 int watched_removal(path_fn real, const char* path) {
-  if (failing(path)) return refuse();
+  if (failing(path) || refused_removal(path)) return refuse();
   count(name_id(path), removal);
   return real(path);
 }
@@ -179,7 +249,9 @@ int open(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  return failing(path) ? refuse() : watched_open(path, real(path, flags, mode), flags);
+  return failing(path) || refused_open(path, flags)
+             ? refuse()
+             : watched_open(path, real(path, flags, mode), flags);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -188,7 +260,9 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  return failing(path) ? refuse() : watched_open(path, real(path, flags, mode), flags);
+  return failing(path) || refused_open(path, flags)
+             ? refuse()
+             : watched_open(path, real(path, flags, mode), flags);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
@@ -197,7 +271,9 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
   va_end(args);
-  return failing(path) ? refuse() : watched_open(path, real(dir, path, flags, mode), flags);
+  return failing(path) || refused_open(path, flags)
+             ? refuse()
+             : watched_open(path, real(dir, path, flags, mode), flags);
 }
 
 int remove(const char* path) {
@@ -212,7 +288,7 @@ int unlink(const char* path) {
 
 int close(int fd) {
   static const close_fn real = next<close_fn>("close");
-  if (fd < 0 && fail_prefix != nullptr) {
+  if (fd < 0 && (fail_prefix != nullptr || fail_cycles || fail_writes)) {
     errno = EBADF;
     return -1;
   }
