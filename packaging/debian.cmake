@@ -66,7 +66,9 @@ results file.
 
 The package also holds ulvane-yelb-results, which reads results files and
 compares runs or groups of runs with statistics, exports every figure as
-CSV or JSON, or draws a bar chart as SVG.")
+CSV or JSON, or draws a bar chart as SVG, and ulvane-yelb-compare, which
+runs the benchmark repeatedly in two or more directories, interleaved, and
+tells which headline figures differ.")
 
 set(CPACK_DEBIAN_MPI_PACKAGE_NAME ulvane-yelb-mpi)
 set(CPACK_DEBIAN_MPI_PACKAGE_SECTION science)
