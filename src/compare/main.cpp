@@ -9,7 +9,7 @@
 
 #include "compare/comparison.hpp"
 #include "compare/summary.hpp"
-#include "results/finite_option.hpp"
+#include "results/level_option.hpp"
 #include "results/model/concat.hpp"
 
 namespace {
@@ -58,11 +58,8 @@ int main(int argc, char** argv) {
                  "mistakes drift over time for a difference and is there to show it")
       ->type_name("interleaved|sequential")
       ->check(CLI::IsMember({"interleaved", "sequential"}));
-  app.add_option("--alpha", options.alpha,
-                 "Family-wise significance level of the verdicts (default 0.05)")
-      ->type_name("LEVEL")
-      ->check(results::finite_number)
-      ->check(CLI::Range(1e-6, 0.5));
+  results::add_alpha_option(app, options.alpha,
+                            "Family-wise significance level of the verdicts (default 0.05)");
   app.add_option("--out", options.out,
                  "Folder for the results files, new or empty, not inside a measured directory "
                  "(default: ./ulvane-yelb-compare-<date>-<time>)")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "results/finite_option.hpp"
+#include "results/level_option.hpp"
 #include "results/model/concat.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
@@ -21,10 +21,6 @@ namespace {
 constexpr int exit_unusable = 1;
 constexpr int exit_usage = 2;
 constexpr const char* program = "ulvane-yelb-results";
-// A level above one half would call a coin toss significant; below one in
-// a million it takes 12 or more runs a group, more than anyone repeats.
-constexpr double min_alpha = 1e-6;
-constexpr double max_alpha = 0.5;
 
 struct Options {
   std::vector<std::string> files;
@@ -109,11 +105,8 @@ int main(int argc, char** argv) {
   app.add_flag("--stats", options.statistics,
                "Statistics of each group per figure instead of the runs side by side "
                "(the default as soon as a group has several runs)");
-  app.add_option("--alpha", options.alpha,
-                 "Significance level of the comparison of groups (default 0.05)")
-      ->type_name("LEVEL")
-      ->check(results::finite_number)
-      ->check(CLI::Range(min_alpha, max_alpha));
+  results::add_alpha_option(app, options.alpha,
+                            "Significance level of the comparison of groups (default 0.05)");
   app.add_option("--correction", options.correction,
                  "holm (the default): verdicts on Holm-corrected p-values, which hold the chance "
                  "of any false verdict among all figures compared at the level; none: each p "

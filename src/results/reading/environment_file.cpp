@@ -2,16 +2,13 @@
 // checks every field before it is believed.
 #include "results/reading/environment_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "results/model/concat.hpp"
+#include "results/reading/bounded_file.hpp"
 
 namespace results {
 
@@ -98,37 +95,27 @@ std::optional<Environment> parse_environment(std::string_view text, std::string&
 
 std::optional<Environment> read_environment_file(const std::string& path, std::string& problem) {
   problem.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno != ENOENT) problem = concat({"cannot open: ", std::strerror(errno)});
-    return std::nullopt;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    problem = "not a regular file";
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      problem = concat({"cannot read: ", std::strerror(errno)});
-      ::close(fd);
+  BoundedFile file = read_bounded_file(path, max_environment_file_bytes, Links::refuse);
+  switch (file.failure) {
+    case BoundedFile::Failure::none:
+      return parse_environment(file.text, problem);
+    case BoundedFile::Failure::open:
+      // No file is no environment, not a problem.
+      if (file.error != ENOENT) problem = concat({"cannot open: ", std::strerror(file.error)});
       return std::nullopt;
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > max_environment_file_bytes) {
-      ::close(fd);
+    case BoundedFile::Failure::status:
+    case BoundedFile::Failure::directory:
+    case BoundedFile::Failure::not_regular:
+      problem = "not a regular file";
+      return std::nullopt;
+    case BoundedFile::Failure::read:
+      problem = concat({"cannot read: ", std::strerror(file.error)});
+      return std::nullopt;
+    case BoundedFile::Failure::too_large:
       problem = "larger than 64 KiB";
       return std::nullopt;
-    }
   }
-  ::close(fd);
-  return parse_environment(text, problem);
+  return std::nullopt;
 }
 
 }  // namespace results

@@ -1,13 +1,9 @@
-// Opens a results file with a size bound and hands its text to the parser.
+// Reads a results file with a size bound and hands its text to the parser.
 #include "results/reading/load.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "results/reading/bounded_file.hpp"
 #include "results/reading/file_name.hpp"
 #include "results/reading/words.hpp"
 
@@ -25,39 +21,23 @@ LoadedFile failed(const std::string& path, std::string reason) {
 }  // namespace
 
 LoadedFile load_results_file(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes
-  // nothing for the regular files that are read.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return failed(path, std::string("cannot open: ") + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    int error = errno;
-    ::close(fd);
-    return failed(path, std::string("cannot read: ") + std::strerror(error));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return failed(path, S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      int error = errno;
-      ::close(fd);
-      return failed(path, std::string("cannot read: ") + std::strerror(error));
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > max_results_file_bytes) {
-      ::close(fd);
+  BoundedFile file = read_bounded_file(path, max_results_file_bytes, Links::follow);
+  switch (file.failure) {
+    case BoundedFile::Failure::none:
+      return load_results_text(path, file.text);
+    case BoundedFile::Failure::open:
+      return failed(path, std::string("cannot open: ") + std::strerror(file.error));
+    case BoundedFile::Failure::status:
+    case BoundedFile::Failure::read:
+      return failed(path, std::string("cannot read: ") + std::strerror(file.error));
+    case BoundedFile::Failure::directory:
+      return failed(path, "is a directory");
+    case BoundedFile::Failure::not_regular:
+      return failed(path, "not a regular file");
+    case BoundedFile::Failure::too_large:
       return failed(path, "larger than 16 MiB: not a results file");
-    }
   }
-  ::close(fd);
-  return load_results_text(path, text);
+  return failed(path, "cannot read");
 }
 
 LoadedFile load_results_text(const std::string& path, std::string_view text) {
