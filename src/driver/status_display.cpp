@@ -1,31 +1,41 @@
-// The status line's thread, and the buffer put in front of the console's
+// The status line's process, and the buffer put in front of the console's
 // own so that every report line first erases the status line.
 //
-// One mutex orders what reaches the terminal: the thread draws under it,
-// and a console line takes it to erase the line before its first byte.
-// While a console line is open (begun and not yet flushed) nothing is
-// drawn, so a report line never has the status line in the middle of it.
-// A line written inside a timed span does not wait for the mutex: if the
-// thread is drawing just then, that line can follow the status text on the
-// same row of a terminal both streams share.
+// The line is drawn by a child process, not by a thread: a second thread
+// would make the measuring process multi-threaded for the whole run, and
+// the C and C++ libraries then leave their single-thread paths (the
+// reference counts and locks of every stream opened in the file-handling
+// cycles become atomic), which slows the single-thread tests measurably.
+// The child shares two pages with the run: the progress words, and the
+// terminal's state below.
+//
+// One process-shared mutex orders what reaches the terminal: the child
+// draws under it, and a console line takes it to erase the line before its
+// first byte. While a console line is open (begun and not yet flushed)
+// nothing is drawn, so a report line never has the status line in the
+// middle of it. A line written inside a timed span does not wait for the
+// mutex: if the child is drawing just then, that line can follow the
+// status text on the same row of a terminal both streams share.
 #include "driver/status_display.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <mutex>
+#include <new>
 #include <streambuf>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "report/inside_span.hpp"
 #include "report/status_line.hpp"
@@ -39,9 +49,30 @@ constexpr std::int64_t appear_after_ns = 2 * second_ns;  // a test shows once it
 constexpr std::int64_t redraw_every_ns = second_ns;      // and is redrawn at most this often
 constexpr std::int64_t idle_poll_ns = second_ns / 4;     // how soon a new test is noticed
 
-std::mutex terminal;                 // held while the line is drawn or erased
-bool shown = false;                  // the line is on the terminal (under terminal)
-std::atomic<bool> line_open{false};  // a console line has begun and is not yet flushed
+// What the run and the child share about the terminal, in a page of its own.
+struct shared_terminal {
+  pthread_mutex_t lock;                // held while the line is drawn or erased
+  std::atomic<bool> shown{false};      // the line is on the terminal (under lock)
+  std::atomic<bool> line_open{false};  // a console line has begun and is not yet flushed
+  std::atomic<bool> stopped{false};    // no line may be drawn any more (set under lock)
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+shared_terminal* terminal = nullptr;  // set while the line is wanted and running
+
+// Takes the lock; a child that died holding it leaves it to be made
+// consistent, not a run that waits for ever.
+bool lock_terminal(bool wait) {
+  const int result =
+      wait ? pthread_mutex_lock(&terminal->lock) : pthread_mutex_trylock(&terminal->lock);
+  if (result == EOWNERDEAD) {
+    pthread_mutex_consistent(&terminal->lock);
+    return true;
+  }
+  return result == 0;
+}
+
+void unlock_terminal() { pthread_mutex_unlock(&terminal->lock); }
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -55,24 +86,27 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-// Under terminal.
+// Under the lock.
 void erase_if_shown() {
-  if (!shown) return;
+  if (!terminal->shown.load()) return;
   write_all(status_fd, status_erase_sequence, std::strlen(status_erase_sequence));
-  shown = false;
+  terminal->shown.store(false);
 }
 
 // Called before any output reaches the console.
 void before_console_output() {
   if (console_line_inside_span) {
-    line_open.store(true);
-    std::unique_lock<std::mutex> lock(terminal, std::try_to_lock);
-    if (lock.owns_lock()) erase_if_shown();
+    terminal->line_open.store(true);
+    if (lock_terminal(false)) {
+      erase_if_shown();
+      unlock_terminal();
+    }
     return;
   }
-  std::lock_guard<std::mutex> lock(terminal);
-  line_open.store(true);
+  if (!lock_terminal(true)) return;
+  terminal->line_open.store(true);
   erase_if_shown();
+  unlock_terminal();
 }
 
 // Passes everything to the console's own buffer, unchanged and unbuffered.
@@ -92,13 +126,89 @@ class erasing_buffer : public std::streambuf {
   }
   int sync() override {
     const int result = target_->pubsync();
-    line_open.store(false);
+    terminal->line_open.store(false);
     return result;
   }
 
  private:
   std::streambuf* target_;
 };
+
+// Draws the line unless a console line is open or the run is done; true
+// when drawn.
+bool draw(const progress_snapshot& p, std::int64_t now, std::int64_t run_started_ns) {
+  const std::string drawing = status_line_drawing(status_line_text(
+      p, static_cast<double>(now - p.started_ns) / 1e9,
+      static_cast<double>(now - run_started_ns) / 1e9, terminal_columns(status_fd)));
+  if (drawing.empty() || !lock_terminal(true)) return false;
+  const bool may_draw = !terminal->stopped.load() && !terminal->line_open.load();
+  if (may_draw) {
+    write_all(status_fd, drawing.data(), drawing.size());
+    terminal->shown.store(true);
+  }
+  unlock_terminal();
+  return may_draw;
+}
+
+void sleep_until(std::int64_t wake_ns) {
+  const timespec wake{static_cast<time_t>(wake_ns / second_ns),
+                      static_cast<long>(wake_ns % second_ns)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+}
+
+// The child's whole life: it keeps only standard error, dies with the run,
+// and sleeps until the next moment a line may be drawn, draws it, repeats.
+[[noreturn]] void child_main(pid_t run, std::int64_t run_started_ns) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != run) ::_exit(0);  // the run ended before the line above took hold
+  // Hold no file of the run's open: not its lock, not its results file, not
+  // the end of a pipe that its reader waits on.
+  ::close(0);
+  ::close(1);
+  if (::close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < 1024; fd++) ::close(fd);
+  }
+  std::int64_t next_draw = 0;
+  while (!terminal->stopped.load()) {
+    const std::int64_t now = progress_clock_ns();
+    std::int64_t wake = now + idle_poll_ns;
+    const progress_snapshot p = progress_now();
+    if (p.test != progress_idle) {
+      const std::int64_t earliest = std::max(p.started_ns + appear_after_ns, next_draw);
+      if (now >= earliest) {
+        if (draw(p, now, run_started_ns)) {
+          next_draw = now + redraw_every_ns;
+          wake = next_draw;
+        }
+      } else {
+        wake = earliest;
+      }
+    }
+    sleep_until(wake);
+  }
+  ::_exit(0);
+}
+
+// A page for the terminal's state, its mutex shared between processes and
+// robust; nullptr when one cannot be had.
+shared_terminal* map_shared_terminal() {
+  void* page = ::mmap(nullptr, sizeof(shared_terminal), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return nullptr;
+  auto* shared = new (page) shared_terminal();
+  pthread_mutexattr_t attributes;
+  bool ready = pthread_mutexattr_init(&attributes) == 0;
+  ready = ready && pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
+          pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
+          pthread_mutex_init(&shared->lock, &attributes) == 0;
+  pthread_mutexattr_destroy(&attributes);
+  if (!ready) {
+    ::munmap(page, sizeof(shared_terminal));
+    return nullptr;
+  }
+  return shared;
+}
 
 }  // namespace
 
@@ -117,70 +227,36 @@ std::size_t terminal_columns(int fd) {
 
 struct status_display::running {
   explicit running(std::streambuf* console) : original(console), guard(console) {}
-
-  // Sleeps until the next moment a line may be drawn, draws it, repeats.
-  void loop() {
-    std::int64_t next_draw = 0;
-    std::unique_lock<std::mutex> lock(stop_mutex);
-    while (!stop_requested) {
-      const std::int64_t now = progress_clock_ns();
-      std::int64_t wake = now + idle_poll_ns;
-      const progress_snapshot p = progress_now();
-      if (p.test != progress_idle) {
-        const std::int64_t earliest = std::max(p.started_ns + appear_after_ns, next_draw);
-        if (now >= earliest) {
-          if (draw(p, now)) {
-            next_draw = now + redraw_every_ns;
-            wake = next_draw;
-          }
-        } else {
-          wake = earliest;
-        }
-      }
-      stop_signal.wait_until(lock,
-                             std::chrono::steady_clock::time_point(std::chrono::nanoseconds(wake)),
-                             [this] { return stop_requested; });
-    }
-  }
-
-  // Draws the line unless a console line is open; true when drawn.
-  bool draw(const progress_snapshot& p, std::int64_t now) const {
-    const std::string drawing = status_line_drawing(status_line_text(
-        p, static_cast<double>(now - p.started_ns) / 1e9,
-        static_cast<double>(now - run_started_ns) / 1e9, terminal_columns(status_fd)));
-    if (drawing.empty()) return false;
-    std::lock_guard<std::mutex> lock(terminal);
-    if (line_open.load()) return false;
-    write_all(status_fd, drawing.data(), drawing.size());
-    shown = true;
-    return true;
-  }
-
   std::streambuf* original;
   erasing_buffer guard;
-  std::int64_t run_started_ns = progress_clock_ns();
-  std::mutex stop_mutex;
-  std::condition_variable stop_signal;
-  bool stop_requested = false;
-  std::thread thread;
+  pid_t child = -1;
 };
 
 status_display::status_display() {
   if (!status_line_wanted(isatty(status_fd) == 1, std::getenv("ULVANE_YELB_STATUS"),
                           std::getenv("TERM")))
     return;
+  // Without shared memory or a process to spare (a process limit), the run
+  // goes on without the line.
+  if (!progress_share_with_children()) return;
+  terminal = map_shared_terminal();
+  if (terminal == nullptr) return;
+  const std::int64_t run_started_ns = progress_clock_ns();
+  const pid_t run = ::getpid();
+  // The child writes only its line, straight to the descriptor, and ends
+  // with _exit or SIGKILL: the buffers it inherits are never flushed twice.
+  const pid_t child = ::fork();
+  if (child == 0) child_main(run, run_started_ns);
+  if (child < 0) {
+    ::munmap(terminal, sizeof(shared_terminal));
+    terminal = nullptr;
+    return;
+  }
   auto r = std::make_unique<running>(std::cout.rdbuf());
+  r->child = child;
   const std::ios_base::iostate state = std::cout.rdstate();
   std::cout.rdbuf(&r->guard);
   std::cout.setstate(state);
-  try {
-    r->thread = std::thread([p = r.get()] { p->loop(); });
-  } catch (const std::system_error&) {
-    // No thread to spare (a process limit): the run goes on without the line.
-    std::cout.rdbuf(r->original);
-    std::cout.setstate(state);
-    return;
-  }
   running_ = std::move(r);
 }
 
@@ -188,18 +264,22 @@ status_display::~status_display() { stop(); }
 
 void status_display::stop() {
   if (!running_) return;
-  {
-    std::lock_guard<std::mutex> lock(running_->stop_mutex);
-    running_->stop_requested = true;
-  }
-  running_->stop_signal.notify_one();
-  running_->thread.join();
-  {
-    std::lock_guard<std::mutex> lock(terminal);
+  // Once stopped is set under the lock the child draws nothing more, so
+  // the line erased here stays erased, and the child can go at once.
+  if (lock_terminal(true)) {
+    terminal->stopped.store(true);
     erase_if_shown();
+    unlock_terminal();
+  } else {
+    terminal->stopped.store(true);
+  }
+  ::kill(running_->child, SIGKILL);
+  while (::waitpid(running_->child, nullptr, 0) < 0 && errno == EINTR) {
   }
   const std::ios_base::iostate state = std::cout.rdstate();
   std::cout.rdbuf(running_->original);
   std::cout.setstate(state);
   running_.reset();
+  ::munmap(terminal, sizeof(shared_terminal));
+  terminal = nullptr;
 }

@@ -1,8 +1,8 @@
-// The live status line: while the tests run, a thread of its own redraws
-// one line on standard error, when that is a terminal, at most once a
-// second and only once a test has run for 2 s. It reads nothing but the
-// progress words; every write to the console first erases the line, so the
-// report on standard output is never touched by it.
+// The live status line: while the tests run, a child process redraws one
+// line on standard error, when that is a terminal, at most once a second
+// and only once a test has run for 2 s. It reads nothing but the progress
+// words; every write to the console first erases the line, so the report
+// on standard output is never touched by it.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@ bool status_line_wanted(bool stderr_is_terminal, const char* setting, const char
 // The columns of the terminal on fd (TIOCGWINSZ), 80 when it cannot tell.
 std::size_t terminal_columns(int fd);
 
-// The status line's thread and the console's guard, from construction to
+// The status line's process and the console's guard, from construction to
 // stop(); both do nothing when the line is not wanted.
 class status_display {
  public:
@@ -26,7 +26,7 @@ class status_display {
   status_display(const status_display&) = delete;
   status_display& operator=(const status_display&) = delete;
 
-  // Ends the thread, erases the line and gives the console back its own
+  // Ends the child, erases the line and gives the console back its own
   // buffer (keeping its error state). Safe to call more than once.
   void stop();
 

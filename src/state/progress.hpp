@@ -1,7 +1,7 @@
 // Which test is running, since when, and how many threads of a team have
 // finished its spans. The run stores these between spans (and each thread
 // bumps its counter after its span's end time is read); the live status
-// line's thread reads them. They are atomics of their own, apart from the
+// line's process reads them. They are atomics of their own, apart from the
 // timing families, which only the measuring threads touch.
 #pragma once
 
@@ -29,6 +29,12 @@ struct progress_snapshot {
   std::int32_t first_done = 0;   // team threads past their first span
   std::int32_t second_done = 0;  // team threads past their second span
 };
+
+// Moves the progress words into memory shared with the children forked
+// after this call, so that a child can read them; false when no such
+// memory can be had (the words then stay where they were). Called before
+// any test begins.
+bool progress_share_with_children();
 
 // A steady clock in nanoseconds (unrelated to the spans' wall clock).
 std::int64_t progress_clock_ns();

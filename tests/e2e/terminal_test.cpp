@@ -5,6 +5,10 @@
 // Every scratch file fails through the shim, whose pause makes the first
 // test last 3 s, long enough for the line to appear; the runs go side by
 // side, so the whole check takes little more than one run.
+//
+// The line is drawn by a process of its own: a thread would make the
+// measuring process multi-threaded, which takes the C and C++ libraries
+// off their single-thread paths and slows the single-thread tests.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -107,6 +111,9 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
   RunOptions on_error = slow;
   on_error.terminal = Terminal::standard_error;
   on_error.terminal_columns = narrow_columns;
+  TempDir threads_dir("ulvane-yelb-terminal-threads");
+  const fs::path threads_file = threads_dir.path() / "threads";
+  on_error.env["ULVANE_SHIM_THREADS"] = threads_file.string();
   RunOptions on_both = slow;
   on_both.terminal = Terminal::both;
   on_both.terminal_columns = 200;
@@ -140,6 +147,9 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
     EXPECT_EQ(masked(r.out, r.dir), report);
     EXPECT_EQ(masked_results_file(r), report_file);
     EXPECT_EQ(without_status(r.terminal), as_on_terminal(errors));
+    // 3 s into the first test, with the line showing, the run is still
+    // one thread.
+    EXPECT_EQ(read_file(threads_file), "1\n");
   }
   {
     SCOPED_TRACE("both streams on one terminal");

@@ -26,6 +26,11 @@
 // ULVANE_SHIM_PAUSE=ms     the first stream open of a scratch file sleeps
 //                          this many milliseconds, so that the first test
 //                          of a run lasts at least that long.
+// ULVANE_SHIM_THREADS=path at the end of that pause, writes to path how many
+//                          threads the process has (the entries of
+//                          /proc/self/task): a test's view of the process
+//                          in the middle of its first timed test.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -59,6 +64,7 @@ bool fail_writes = false;
 std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
 long pause_ms = 0;
 std::atomic<bool> paused{false};
+const char* threads_path = nullptr;
 
 using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
@@ -165,6 +171,23 @@ __attribute__((constructor)) void start() {
   }
   if (const char* pause = std::getenv("ULVANE_SHIM_PAUSE"))
     pause_ms = std::strtol(pause, nullptr, 10);
+  threads_path = std::getenv("ULVANE_SHIM_THREADS");
+}
+
+// Writes the number of the process's threads to threads_path.
+void record_threads() {
+  if (threads_path == nullptr) return;
+  int threads = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks))
+      if (entry->d_name[0] != '.') threads++;
+    closedir(tasks);
+  }
+  static const fopen_fn real_fopen = next<fopen_fn>("fopen");
+  if (FILE* out = real_fopen(threads_path, "w")) {
+    std::fprintf(out, "%d\n", threads);
+    std::fclose(out);
+  }
 }
 
 // The first time a scratch file is opened, sleeps for the pause asked.
@@ -173,6 +196,7 @@ void pause_once(const char* path) {
   timespec left{pause_ms / 1000, (pause_ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+  record_threads();
 }
 
 __attribute__((destructor)) void finish() {
