@@ -21,7 +21,7 @@ enum progress_test : std::uint8_t {
   progress_test_count
 };
 
-// One reading of the progress, as the status line's thread sees it.
+// One reading of the progress, as the status line's process sees it.
 struct progress_snapshot {
   progress_test test = progress_idle;
   std::int32_t team = 0;         // threads of the team; 0 on the single thread
