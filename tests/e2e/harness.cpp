@@ -2,6 +2,7 @@
 #include "harness.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,15 +90,31 @@ PseudoTerminal open_pseudo_terminal(unsigned short columns) {
 }
 
 // Everything the terminal end receives, until the last process holding it
-// has closed it.
-std::string read_until_closed(int master) {
+// has closed it, or until the program has ended and nothing more is
+// waiting: on a loaded machine a read of the terminal end was seen to go
+// on waiting after every process had closed the other end.
+std::string read_until_closed(int master, pid_t child, int& status, bool& reaped) {
   std::string text;
   char chunk[4096];
   for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    // Once the program has ended, what it wrote last may still be on its
+    // way through the terminal's buffers: half a second without a byte
+    // ends the reading.
+    const int polled = poll(&ready, 1, reaped ? 500 : 200);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      if (reaped) return text;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        reaped = true;
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+      }
+      continue;
+    }
     const ssize_t n = read(master, chunk, sizeof chunk);
     if (n > 0) {
       text.append(chunk, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
     } else {
       return text;  // EIO once no process holds the terminal end
@@ -161,13 +178,14 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
     execvpe(argv[0], argv.data(), envp.data());
     _exit(123);
   }
+  int status = 0;
+  bool reaped = false;
   if (pty.terminal >= 0) {
     close(pty.terminal);
-    result.terminal = read_until_closed(pty.master);
+    result.terminal = read_until_closed(pty.master, child, status, reaped);
     close(pty.master);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
+  while (!reaped && waitpid(child, &status, 0) < 0) {
   }
   result.finished = std::time(nullptr);
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
