@@ -24,37 +24,41 @@ long whole_seconds(double seconds) {
   if (seconds > 1e12) return 1000000000000L;
   return static_cast<long>(seconds);
 }
+// One column is kept free: a terminal that wraps as soon as the last
+// column is written would otherwise move to a new row.
+std::string cut_to(std::string text, std::size_t columns) {
+  const std::size_t fit = columns > 0 ? columns - 1 : 0;
+  if (text.size() > fit) text.resize(fit);
+  return text;
+}
 }  // namespace
 
 std::string status_line_text(const progress_snapshot& p, double seconds_in_test,
                              double seconds_since_start, std::size_t columns) {
   if (p.test <= progress_idle || p.test >= progress_test_count) return {};
-  char who[160];
+  // The times come before the threads' progress, and in few words: they are
+  // what shows the run is alive, and must survive a cut to 80 columns.
+  char head[400];
   const int team = p.team;
   if (team <= 0) {
-    std::snprintf(who, sizeof who, "single thread");
-  } else {
-    const char* threads_word = team == 1 ? "thread" : "threads";
-    if (p.test == progress_bytewise)
-      std::snprintf(who, sizeof who, "%d %s, %d of %d done writing, %d of %d done reading", team,
-                    threads_word, p.first_done, team, p.second_done, team);
-    else if (p.test == progress_bulk)
-      std::snprintf(who, sizeof who, "%d %s, %d of %d done reading, %d of %d done writing", team,
-                    threads_word, p.first_done, team, p.second_done, team);
-    else
-      std::snprintf(who, sizeof who, "%d %s, %d of %d done", team, threads_word, p.first_done,
-                    team);
+    std::snprintf(head, sizeof head, "%s, single thread, %ld s in test, %ld s in all",
+                  test_names[p.test], whole_seconds(seconds_in_test),
+                  whole_seconds(seconds_since_start));
+    return cut_to(head, columns);
   }
-  char line[400];
-  std::snprintf(line, sizeof line, "%s, %s, %ld s in this test, %ld s since start",
-                test_names[p.test], who, whole_seconds(seconds_in_test),
+  std::snprintf(head, sizeof head, "%s, %d %s, %ld s in test, %ld s in all", test_names[p.test],
+                team, team == 1 ? "thread" : "threads", whole_seconds(seconds_in_test),
                 whole_seconds(seconds_since_start));
-  std::string text = line;
-  // One column is kept free: a terminal that wraps as soon as the last
-  // column is written would otherwise move to a new row.
-  const std::size_t fit = columns > 0 ? columns - 1 : 0;
-  if (text.size() > fit) text.resize(fit);
-  return text;
+  char done[160];
+  if (p.test == progress_bytewise)
+    std::snprintf(done, sizeof done, ", %d of %d done writing, %d of %d done reading", p.first_done,
+                  team, p.second_done, team);
+  else if (p.test == progress_bulk)
+    std::snprintf(done, sizeof done, ", %d of %d done reading, %d of %d done writing", p.first_done,
+                  team, p.second_done, team);
+  else
+    std::snprintf(done, sizeof done, ", %d of %d done", p.first_done, team);
+  return cut_to(std::string(head) + done, columns);
 }
 
 std::string status_line_drawing(const std::string& text) {

@@ -13,7 +13,9 @@
 inline constexpr const char* status_erase_sequence = "\r\033[K";
 
 // The line for this progress, e.g. "Power of Handling Files -- Lower,
-// single thread, 12 s in this test, 40 s since start", cut to fit columns
+// single thread, 12 s in test, 40 s in all" or "Low writing and reading
+// speeds, 4 threads, 9 s in test, 131 s in all, 3 of 4 done writing, 1 of
+// 4 done reading", cut to fit columns
 // (so a terminal of that many columns never wraps it). Empty when no test
 // is running.
 std::string status_line_text(const progress_snapshot& progress, double seconds_in_test,

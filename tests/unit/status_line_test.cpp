@@ -29,25 +29,42 @@ TEST(StatusLine, NamesTheTestWhoRunsItAndTheTimes) {
     progress_snapshot p;
     const char* text;
   } cases[] = {
-      {progress(progress_stream_files), "Power of Handling Files -- Lower, single thread"},
-      {progress(progress_descriptor_files), "Power of Handling Files -- Higher, single thread"},
-      {progress(progress_bytewise_write), "Low writing and reading speeds: write, single thread"},
-      {progress(progress_bytewise_read), "Low writing and reading speeds: read, single thread"},
-      {progress(progress_bulk_read), "High writing and reading speeds: read, single thread"},
-      {progress(progress_bulk_write), "High writing and reading speeds: write, single thread"},
+      {progress(progress_stream_files),
+       "Power of Handling Files -- Lower, single thread, 12 s in test, 40 s in all"},
+      {progress(progress_descriptor_files),
+       "Power of Handling Files -- Higher, single thread, 12 s in test, 40 s in all"},
+      {progress(progress_bytewise_write),
+       "Low writing and reading speeds: write, single thread, 12 s in test, 40 s in all"},
+      {progress(progress_bytewise_read),
+       "Low writing and reading speeds: read, single thread, 12 s in test, 40 s in all"},
+      {progress(progress_bulk_read),
+       "High writing and reading speeds: read, single thread, 12 s in test, 40 s in all"},
+      {progress(progress_bulk_write),
+       "High writing and reading speeds: write, single thread, 12 s in test, 40 s in all"},
       {progress(progress_stream_files, 4, 1),
-       "Power of Handling Files -- Lower, 4 threads, 1 of 4 done"},
+       "Power of Handling Files -- Lower, 4 threads, 12 s in test, 40 s in all, 1 of 4 done"},
       {progress(progress_descriptor_files, 1),
-       "Power of Handling Files -- Higher, 1 thread, 0 of 1 done"},
+       "Power of Handling Files -- Higher, 1 thread, 12 s in test, 40 s in all, 0 of 1 done"},
       {progress(progress_bytewise, 2, 2, 1),
-       "Low writing and reading speeds, 2 threads, 2 of 2 done writing, 1 of 2 done reading"},
+       "Low writing and reading speeds, 2 threads, 12 s in test, 40 s in all, 2 of 2 done "
+       "writing, 1 of 2 done reading"},
       {progress(progress_bulk, 128, 5, 0),
-       "High writing and reading speeds, 128 threads, 5 of 128 done reading, 0 of 128 done "
-       "writing"},
+       "High writing and reading speeds, 128 threads, 12 s in test, 40 s in all, 5 of 128 done "
+       "reading, 0 of 128 done writing"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(status_line_text(c.p, 12.9, 40.2, 200),
-              std::string(c.text) + ", 12 s in this test, 40 s since start");
+  for (const auto& c : cases) EXPECT_EQ(status_line_text(c.p, 12.9, 40.2, 200), c.text);
+}
+
+// On the common 80 columns, every line keeps both times whole, even a day
+// into a run.
+TEST(StatusLine, TimesSurviveEightyColumns) {
+  for (int t = progress_idle + 1; t < progress_test_count; t++) {
+    for (int team : {0, 2, 128}) {
+      const std::string text =
+          status_line_text(progress(static_cast<progress_test>(t), team), 9999, 99999, 80);
+      EXPECT_NE(text.find("9999 s in test, 99999 s"), std::string::npos) << text;
+    }
+  }
 }
 
 TEST(StatusLine, NothingBetweenTests) {
@@ -68,8 +85,8 @@ TEST(StatusLine, CutOneColumnShortOfTheWidth) {
 TEST(StatusLine, TimesAreWholeSecondsNeverNegative) {
   const progress_snapshot p = progress(progress_bulk_read);
   EXPECT_EQ(status_line_text(p, -3, 1e300, 300),
-            "High writing and reading speeds: read, single thread, 0 s in this test, "
-            "1000000000000 s since start");
+            "High writing and reading speeds: read, single thread, 0 s in test, "
+            "1000000000000 s in all");
 }
 
 TEST(StatusLine, DrawnOverTheRowAndErasedToItsEnd) {
