@@ -266,12 +266,11 @@ void status_display::stop() {
   if (!running_) return;
   // Once stopped is set under the lock the child draws nothing more, so
   // the line erased here stays erased, and the child can go at once.
-  if (lock_terminal(true)) {
-    terminal->stopped.store(true);
+  const bool locked = lock_terminal(true);
+  terminal->stopped.store(true);
+  if (locked) {
     erase_if_shown();
     unlock_terminal();
-  } else {
-    terminal->stopped.store(true);
   }
   ::kill(running_->child, SIGKILL);
   while (::waitpid(running_->child, nullptr, 0) < 0 && errno == EINTR) {

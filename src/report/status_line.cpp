@@ -38,17 +38,16 @@ std::string status_line_text(const progress_snapshot& p, double seconds_in_test,
   if (p.test <= progress_idle || p.test >= progress_test_count) return {};
   // The times come before the threads' progress, and in few words: they are
   // what shows the run is alive, and must survive a cut to 80 columns.
-  char head[400];
   const int team = p.team;
-  if (team <= 0) {
-    std::snprintf(head, sizeof head, "%s, single thread, %ld s in test, %ld s in all",
-                  test_names[p.test], whole_seconds(seconds_in_test),
-                  whole_seconds(seconds_since_start));
-    return cut_to(head, columns);
-  }
-  std::snprintf(head, sizeof head, "%s, %d %s, %ld s in test, %ld s in all", test_names[p.test],
-                team, team == 1 ? "thread" : "threads", whole_seconds(seconds_in_test),
-                whole_seconds(seconds_since_start));
+  char who[32];
+  if (team <= 0)
+    std::snprintf(who, sizeof who, "single thread");
+  else
+    std::snprintf(who, sizeof who, "%d %s", team, team == 1 ? "thread" : "threads");
+  char head[400];
+  std::snprintf(head, sizeof head, "%s, %s, %ld s in test, %ld s in all", test_names[p.test], who,
+                whole_seconds(seconds_in_test), whole_seconds(seconds_since_start));
+  if (team <= 0) return cut_to(head, columns);
   char done[160];
   if (p.test == progress_bytewise)
     std::snprintf(done, sizeof done, ", %d of %d done writing, %d of %d done reading", p.first_done,
