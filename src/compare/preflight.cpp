@@ -76,11 +76,6 @@ std::string resolved_place(const std::string& absolute) {
   return normalized(rest.empty() ? "/" : rest);
 }
 
-bool is_within(const std::string& path, const std::string& directory) {
-  if (directory == "/") return true;
-  return path == directory || (path.starts_with(directory) && path[directory.size()] == '/');
-}
-
 std::string default_out_name() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -111,6 +106,11 @@ bool has_entries(const std::string& path) {
 }
 
 }  // namespace
+
+bool is_within(const std::string& path, const std::string& directory) {
+  if (directory == "/") return true;
+  return path == directory || (path.starts_with(directory) && path[directory.size()] == '/');
+}
 
 std::vector<std::string> unique_labels(const std::vector<std::string>& paths) {
   std::vector<std::string> labels;
@@ -174,6 +174,7 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
   std::vector<std::string> labels = unique_labels(paths);
   for (std::size_t i = 0; i < labels.size(); i++) result.targets[i].label = labels[i];
 
+  result.out_is_default = out.empty();
   std::string out_given = out.empty() ? default_out_name() : out;
   std::string cwd = current_directory();
   if (!out_given.starts_with('/') && cwd.empty()) {
@@ -190,7 +191,7 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
     }
   }
   struct stat info {};
-  if (::stat(result.out.c_str(), &info) == 0) {
+  if (!result.out_is_default && ::stat(result.out.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) {
       return refuse(results::concat(
           {"the output folder ", shown(result.out), " exists and is not a directory"}));
