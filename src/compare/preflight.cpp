@@ -15,6 +15,7 @@
 #include <ctime>
 #include <set>
 
+#include "compare/out_claim.hpp"
 #include "results/writing/display.hpp"
 
 namespace compare {
@@ -88,15 +89,16 @@ std::string default_out_name() {
 
 std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-// Whether the directory holds anything but . and ..; an unreadable one
-// counts as not empty.
+// Whether the directory holds anything but . and .. and a comparison's
+// claim (which the claim itself reports); an unreadable one counts as not
+// empty.
 bool has_entries(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return true;
   bool found = false;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
+    if (name != "." && name != ".." && name != claim_marker) {
       found = true;
       break;
     }
