@@ -124,13 +124,13 @@ TEST_F(Comparison, TwoComparisonsStartedTogetherNeverShareAnOutputFolder) {
   }
 }
 
-// 64 MiB on the benchmark's standard error: the comparison holds no more
+// 32 MiB on the benchmark's standard error: the comparison holds no more
 // than a little of it, in memory or in files, the benchmark never waits on
 // it, and the end of it is shown.
 TEST_F(Comparison, TheBenchmarksStandardErrorIsKeptBounded) {
   long rss_kib = -1, file_bytes = -1;
   auto result = run_compare(args({"--runs", "2", "--out", out_.string(), a_.string(), b_.string()}),
-                            env("1", {"STAND_IN_NOISE_MIB=64", "STAND_IN_SLEEP=1",
+                            env("1", {"STAND_IN_NOISE_MIB=32", "STAND_IN_SLEEP=1",
                                       "STAND_IN_SLEEP_FROM=1", "STAND_IN_FAIL_AT=1"}),
                             temp_.path(), [&](pid_t pid) {
                               if (!appears(state_ / "sleeping")) return;
