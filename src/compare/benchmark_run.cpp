@@ -1,11 +1,12 @@
-// fork + execve; the standard error goes to an anonymous memory file whose
-// end is read back; the parent sleeps in sigsuspend until the child ends
-// or a signal says to stop it.
+// fork + execve; the standard error goes to a pipe drained into its last
+// KiB; the parent sleeps in sigsuspend until the child ends or a signal
+// says to stop it. The child is told to end with the parent, even when the
+// parent is killed outright.
 #include "compare/benchmark_run.hpp"
 #include "results/model/concat.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compare/child_stderr.hpp"
 #include "compare/signals.hpp"
 #include "results/reading/words.hpp"
 #include "results/writing/display.hpp"
@@ -21,18 +23,6 @@
 namespace compare {
 
 namespace {
-
-constexpr std::size_t tail_bytes = 4096;
-
-std::string read_tail(int fd) {
-  off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size <= 0) return "";
-  off_t start = size > static_cast<off_t>(tail_bytes) ? size - static_cast<off_t>(tail_bytes) : 0;
-  std::string text(static_cast<std::size_t>(size - start), '\0');
-  ssize_t got = ::pread(fd, text.data(), text.size(), start);
-  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return text;
-}
 
 // Ends the child: SIGTERM, then SIGKILL if it has not gone within 5 s.
 int stop_child(pid_t pid) {
@@ -56,16 +46,17 @@ RunOutcome run_benchmark(const std::string& program, const std::string& director
                          const std::vector<std::string>& environment,
                          const std::function<void()>& tick) {
   RunOutcome outcome;
-  int err_fd = ::memfd_create("ulvane-yelb-stderr", MFD_CLOEXEC);
-  if (err_fd < 0) {
-    outcome.problem = std::string("cannot keep its standard error: ") + std::strerror(errno);
+  ChildStderr child_err;
+  if (std::string why = child_err.open(); !why.empty()) {
+    outcome.problem = "cannot keep its standard error: " + why;
     return outcome;
   }
+  const int err_fd = child_err.write_end();
   int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_in < 0 || null_out < 0) {
     outcome.problem = std::string("cannot open /dev/null: ") + std::strerror(errno);
-    for (int fd : {err_fd, null_in, null_out}) {
+    for (int fd : {null_in, null_out}) {
       if (fd >= 0) ::close(fd);
     }
     return outcome;
@@ -76,15 +67,19 @@ RunOutcome run_benchmark(const std::string& program, const std::string& director
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
+    // Ends with this process however it ends (SIGKILL included); if it has
+    // already gone, there is no one to report to.
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) _exit(125);
     ::dup2(null_in, 0);
     ::dup2(null_out, 1);
     ::dup2(err_fd, 2);
     if (::chdir(directory.c_str()) != 0) _exit(126);
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
-    for (int signal : {SIGINT, SIGTERM, SIGCHLD, SIGALRM}) ::sigaction(signal, &action, nullptr);
+    for (int signal : handled_signals) ::sigaction(signal, &action, nullptr);
     ::sigprocmask(SIG_SETMASK, &original_mask(), nullptr);
     ::execve(program.c_str(), argv.data(), envp.data());
     const char message[] = "ulvane-yelb-compare: cannot start the benchmark\n";
@@ -96,9 +91,9 @@ RunOutcome run_benchmark(const std::string& program, const std::string& director
   ::close(null_out);
   if (pid < 0) {
     outcome.problem = std::string("cannot start it: ") + std::strerror(errno);
-    ::close(err_fd);
     return outcome;
   }
+  child_err.start();
   outcome.started = true;
   for (;;) {
     int status = 0;
@@ -115,8 +110,7 @@ RunOutcome run_benchmark(const std::string& program, const std::string& director
     if (take_alarm() && tick) tick();
     wait_for_signal();
   }
-  outcome.stderr_tail = read_tail(err_fd);
-  ::close(err_fd);
+  outcome.stderr_tail = child_err.finish();
   return outcome;
 }
 

@@ -27,6 +27,20 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Makes the file's data and its name in its directory durable.
+std::string sync_new_name(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) return reason("cannot sync the copy");
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return reason("cannot open its folder to sync it");
+  int synced = ::fsync(dir);
+  ::close(dir);
+  return synced == 0 ? "" : reason("cannot sync its folder");
+}
+
 std::string copy_then_remove(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return reason("cannot open it");
@@ -56,6 +70,7 @@ std::string copy_then_remove(const std::string& from, const std::string& to) {
       break;
     }
   }
+  if (problem.empty()) problem = sync_new_name(out, to);
   ::close(in);
   if (::close(out) != 0 && problem.empty()) problem = reason("cannot write the copy");
   if (!problem.empty()) {
@@ -79,6 +94,13 @@ std::string move_file(const std::string& from, const std::string& to) {
   if (!S_ISREG(info.st_mode)) return "not a regular file";
   // link() never replaces an existing name, as rename() would.
   if (::link(from.c_str(), to.c_str()) == 0) {
+    int fd = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    std::string problem = fd < 0 ? reason("cannot open the new name") : sync_new_name(fd, to);
+    if (fd >= 0) ::close(fd);
+    if (!problem.empty()) {
+      ::unlink(to.c_str());
+      return problem;
+    }
     if (::unlink(from.c_str()) != 0) return reason("moved, but cannot remove the original");
     return "";
   }

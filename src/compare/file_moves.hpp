@@ -9,7 +9,9 @@ namespace compare {
 
 // Moves the regular file from to the new name to, which must not exist:
 // a hard link and an unlink, or, across file systems, a copy and then the
-// removal of the original. Empty on success, else the reason.
+// removal of the original. The original goes only once the new name's data
+// and entry are synced; on failure it stays and no new name is left.
+// Empty on success, else the reason.
 std::string move_file(const std::string& from, const std::string& to);
 
 // Removes the directory and everything below it, without following

@@ -8,7 +8,8 @@
 #include <iostream>
 
 #include "compare/comparison.hpp"
-#include "compare/summary.hpp"
+#include "compare/count_option_cli.hpp"
+#include "compare/shell_word.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
 
@@ -26,7 +27,9 @@ std::string help_text() {
        "output. The default N is the smallest with which the corrected test can reach a\n"
        "verdict at --alpha on the 12 x (directories - 1) headline figures: 6 for two\n"
        "directories at 0.05, 7 for three. Exit status: 0 when every run succeeded, 1 when a\n"
-       "run failed, 2 when refused before running anything, 130/143 on SIGINT/SIGTERM."});
+       "run failed or gave no figures, something was left in a measured directory or the\n"
+       "summary could not be written, 2 when refused before running anything, 128 + the\n"
+       "signal on SIGINT, SIGTERM, SIGHUP or SIGPIPE (130, 143, 129, 141)."});
 }
 
 }  // namespace
@@ -39,20 +42,18 @@ int main(int argc, char** argv) {
       "  ulvane-yelb-compare --runs 3 --threads 1 --out cmp --svg cmp.svg /mnt/ext4 /mnt/xfs\n"
       "  ulvane-yelb-results cmp/*/        # the full table afterwards");
   compare::Options options;
-  std::string order = "interleaved";
+  std::string order = "interleaved", runs_text, threads_text;
   app.add_option("directories", options.directories,
                  "The directories to measure, the first the reference")
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
       ->expected(2, 64);
-  app.add_option("--runs", options.runs,
-                 "Runs per directory, at least 2 (default: the fewest that can reach a verdict)")
-      ->type_name("N")
-      ->check(CLI::Range(2, 100000));
-  app.add_option("--threads", options.threads,
-                 "OMP_NUM_THREADS for every run (default: the environment as it is)")
-      ->type_name("T")
-      ->check(CLI::Range(1, 128));
+  compare::add_count_option(
+      app, "--runs", runs_text, 2, 100000,
+      "Runs per directory, at least 2 (default: the fewest that can reach a verdict)");
+  compare::add_count_option(app, "--threads", threads_text, 1, 128,
+                            "OMP_NUM_THREADS for every run (default: the environment as it is)")
+      ->type_name("T");
   app.add_option("--order", order,
                  "interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
                  "mistakes drift over time for a difference and is there to show it")
@@ -77,9 +78,14 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : compare::exit_refused;
   }
   options.order = *compare::parse_order(order);
+  // Checked as counts while parsing; read here.
+  if (!runs_text.empty()) options.runs = *compare::read_count(runs_text, 2, 100000).value;
+  if (!threads_text.empty()) {
+    options.threads = static_cast<int>(*compare::read_count(threads_text, 1, 128).value);
+  }
   for (int i = 0; i < argc; i++) {
     if (i > 0) options.command_line += ' ';
-    options.command_line += compare::shell_quoted(argv[i]);
+    options.command_line += compare::shell_word(argv[i]);
   }
   return compare::run_comparison(options, std::cout, std::cerr, ::isatty(2) == 1);
 }

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <set>
 
+#include "compare/out_claim.hpp"
 #include "results/writing/display.hpp"
 
 namespace compare {
@@ -76,11 +77,6 @@ std::string resolved_place(const std::string& absolute) {
   return normalized(rest.empty() ? "/" : rest);
 }
 
-bool is_within(const std::string& path, const std::string& directory) {
-  if (directory == "/") return true;
-  return path == directory || (path.starts_with(directory) && path[directory.size()] == '/');
-}
-
 std::string default_out_name() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -93,15 +89,16 @@ std::string default_out_name() {
 
 std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-// Whether the directory holds anything but . and ..; an unreadable one
-// counts as not empty.
+// Whether the directory holds anything but . and .. and a comparison's
+// claim (which the claim itself reports); an unreadable one counts as not
+// empty.
 bool has_entries(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return true;
   bool found = false;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != "..") {
+    if (name != "." && name != ".." && name != claim_marker) {
       found = true;
       break;
     }
@@ -111,6 +108,11 @@ bool has_entries(const std::string& path) {
 }
 
 }  // namespace
+
+bool is_within(const std::string& path, const std::string& directory) {
+  if (directory == "/") return true;
+  return path == directory || (path.starts_with(directory) && path[directory.size()] == '/');
+}
 
 std::vector<std::string> unique_labels(const std::vector<std::string>& paths) {
   std::vector<std::string> labels;
@@ -174,6 +176,7 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
   std::vector<std::string> labels = unique_labels(paths);
   for (std::size_t i = 0; i < labels.size(); i++) result.targets[i].label = labels[i];
 
+  result.out_is_default = out.empty();
   std::string out_given = out.empty() ? default_out_name() : out;
   std::string cwd = current_directory();
   if (!out_given.starts_with('/') && cwd.empty()) {
@@ -190,7 +193,7 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
     }
   }
   struct stat info {};
-  if (::stat(result.out.c_str(), &info) == 0) {
+  if (!result.out_is_default && ::stat(result.out.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) {
       return refuse(results::concat(
           {"the output folder ", shown(result.out), " exists and is not a directory"}));

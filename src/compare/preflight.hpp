@@ -20,16 +20,21 @@ struct Target {
 
 struct Preflight {
   std::vector<Target> targets;
-  std::string out;      // the output folder, absolute
-  std::string problem;  // the first refusal, empty when none
+  std::string out;              // the output folder's place, absolute
+  bool out_is_default = false;  // a name of the program's choosing
+  std::string problem;          // the first refusal, empty when none
 };
 
 // Checks every directory (exists, is a directory, writable, not given
-// twice, room for one run of room_bytes) and the output folder (not inside
-// a measured directory, absent or empty). out empty: the default name
-// under the current directory, made from the time now.
+// twice, room for one run of room_bytes) and the output folder as far as
+// can be told before it is made (not inside a measured directory; when
+// given, absent or empty). out empty: the default name under the current
+// directory, made from the time now. OutClaim does the rest.
 Preflight check_before_running(const std::vector<std::string>& directories, const std::string& out,
                                std::uint64_t room_bytes);
+
+// Whether path is directory or lies below it (both absolute, normalised).
+bool is_within(const std::string& path, const std::string& directory);
 
 // "disk", "disk-2", ...: base names, unique in order; "root" for "/".
 std::vector<std::string> unique_labels(const std::vector<std::string>& paths);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "compare/terminal_fit.hpp"
 #include "results/writing/display.hpp"
 
 namespace compare {
@@ -30,8 +31,14 @@ std::string clock_text(double seconds) {
   return buffer;
 }
 
-Progress::Progress(std::ostream& err, bool terminal, std::size_t total)
-    : err_(err), terminal_(terminal), total_(total), begin_(Clock::now()), run_begin_(begin_) {}
+Progress::Progress(std::ostream& err, bool terminal, std::size_t total,
+                   std::function<std::size_t()> columns)
+    : err_(err),
+      terminal_(terminal),
+      total_(total),
+      columns_(columns ? std::move(columns) : [] { return terminal_columns(2); }),
+      begin_(Clock::now()),
+      run_begin_(begin_) {}
 
 std::string Progress::line(Clock::time_point now) const {
   double elapsed = seconds_between(begin_, now);
@@ -54,7 +61,7 @@ void Progress::started(std::size_t run, const std::string& label) {
 
 void Progress::tick() {
   if (!terminal_) return;
-  err_ << "\r\033[K" << line(Clock::now()) << std::flush;
+  err_ << "\r\033[K" << fit_to_columns(line(Clock::now()), columns_()) << std::flush;
   drawn_ = true;
 }
 

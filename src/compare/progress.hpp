@@ -1,11 +1,13 @@
 // Progress on standard error: on a terminal one line redrawn in place (run
 // k of M, the directory, the time so far and an estimate of the time left);
 // otherwise one plain line per finished run. Nothing goes to standard
-// output.
+// output. The redrawn line is cut to the terminal's width, read at each
+// draw, so that it never wraps.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -15,7 +17,9 @@ class Progress {
  public:
   using Clock = std::chrono::steady_clock;
 
-  Progress(std::ostream& err, bool terminal, std::size_t total);
+  // columns: the terminal's width now (by default that of descriptor 2).
+  Progress(std::ostream& err, bool terminal, std::size_t total,
+           std::function<std::size_t()> columns = {});
 
   void started(std::size_t run, const std::string& label);  // run from 1
   void tick();                                              // redraws, on a terminal
@@ -30,6 +34,7 @@ class Progress {
   std::ostream& err_;
   bool terminal_;
   std::size_t total_;
+  std::function<std::size_t()> columns_;
   std::size_t current_ = 0;
   std::size_t completed_ = 0;  // runs finished, well or not
   std::string label_;

@@ -24,7 +24,7 @@ extern "C" void on_child(int) {}
 
 void install_signal_handlers() {
   sigemptyset(&handled);
-  for (int signal : {SIGINT, SIGTERM, SIGCHLD, SIGALRM}) sigaddset(&handled, signal);
+  for (int signal : handled_signals) sigaddset(&handled, signal);
   sigprocmask(SIG_BLOCK, &handled, &before);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -32,6 +32,8 @@ void install_signal_handlers() {
   action.sa_handler = on_interrupt;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGPIPE, &action, nullptr);
   action.sa_handler = on_alarm;
   sigaction(SIGALRM, &action, nullptr);
   action.sa_handler = on_child;
@@ -43,7 +45,7 @@ void take_pending_signals() {
   sigset_t pending;
   sigpending(&pending);
   bool any = false;
-  for (int signal : {SIGINT, SIGTERM, SIGCHLD, SIGALRM}) any = any || sigismember(&pending, signal);
+  for (int signal : handled_signals) any = any || sigismember(&pending, signal);
   if (!any) return;
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
   sigprocmask(SIG_BLOCK, &handled, nullptr);
@@ -51,9 +53,29 @@ void take_pending_signals() {
 
 int interruption() { return received_interrupt; }
 
-void wait_for_signal() {
+const char* ending_signal_name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGPIPE:
+      return "SIGPIPE";
+    default:
+      return "another signal";
+  }
+}
+
+sigset_t waiting_mask() {
   sigset_t open = before;
-  for (int signal : {SIGINT, SIGTERM, SIGCHLD, SIGALRM}) sigdelset(&open, signal);
+  for (int signal : handled_signals) sigdelset(&open, signal);
+  return open;
+}
+
+void wait_for_signal() {
+  sigset_t open = waiting_mask();
   sigsuspend(&open);
 }
 

@@ -1,23 +1,36 @@
-// SIGINT and SIGTERM end a comparison between or during runs; SIGCHLD and
-// SIGALRM wake the wait for a run. All four stay blocked except while the
-// program waits, so that none is lost between a check and the wait.
+// SIGINT, SIGTERM, SIGHUP (a closed terminal) and SIGPIPE (a closed pipe
+// on standard output or error) end a comparison between or during runs,
+// with its clean-up; SIGCHLD and SIGALRM wake the wait for a run. All stay
+// blocked except while the program waits, so that none is lost between a
+// check and the wait. A write to a closed pipe fails with EPIPE meanwhile.
 #pragma once
 
 #include <csignal>
 
 namespace compare {
 
-// Installs the handlers and blocks the four signals. Call once, first.
+// The signals this program handles, for a child to set back to default.
+inline constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGALRM};
+
+// Installs the handlers and blocks the signals. Call once, first.
 void install_signal_handlers();
 
 // Lets any pending signal be handled, then blocks again.
 void take_pending_signals();
 
-// The SIGINT or SIGTERM received, or 0.
+// The first ending signal received (SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+// or 0.
 int interruption();
 
-// Waits until a signal arrives (any of the four).
+// "SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", else "another signal".
+const char* ending_signal_name(int signal);
+
+// Waits until a signal arrives (any of those handled).
 void wait_for_signal();
+
+// The mask to wait with: the one before installation, the handled signals
+// open.
+sigset_t waiting_mask();
 
 // Whether a SIGALRM arrived since the last call.
 bool take_alarm();

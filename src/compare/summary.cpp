@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compare/plan.hpp"
+#include "compare/shell_word.hpp"
 #include "results/model/group_statistics.hpp"
 #include "results/reading/number.hpp"
 #include "results/writing/display.hpp"
@@ -41,19 +42,6 @@ std::string change_cell(double percent) {
 }
 
 }  // namespace
-
-std::string shell_quoted(const std::string& word) {
-  bool plain = !word.empty();
-  for (char c : word) {
-    bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ':' || c == ',';
-    plain = plain && safe;
-  }
-  if (plain) return word;
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
                    std::size_t directories, double alpha, const std::vector<std::string>& folders) {
@@ -95,7 +83,7 @@ void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
     results::print_grid(out, rows, {0, 1, 2, 3, 9});
   }
   out << "\nThe full table of every figure:\n  ulvane-yelb-results";
-  for (const std::string& folder : folders) out << ' ' << shell_quoted(results::printable(folder));
+  for (const std::string& folder : folders) out << ' ' << shell_word(folder);
   out << '\n';
 }
 

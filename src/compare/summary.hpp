@@ -17,8 +17,4 @@ namespace compare {
 void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
                    std::size_t directories, double alpha, const std::vector<std::string>& folders);
 
-// A word safe to paste into a POSIX shell: as it is when plain, else in
-// single quotes.
-std::string shell_quoted(const std::string& word);
-
 }  // namespace compare

@@ -11,62 +11,15 @@
 #include <thread>
 
 #include "../common/files.hpp"
-#include "run_compare.hpp"
+#include "comparison_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using compare_test::Comparison;
 using compare_test::count_of;
 using compare_test::entries;
 using compare_test::run_compare;
-
-class Comparison : public ::testing::Test {
- protected:
-  Comparison() {
-    fs::create_directory(a_);
-    fs::create_directory(b_);
-    fs::create_directory(state_);
-  }
-
-  // The environment for the stand-in; growth per run as given.
-  std::vector<std::string> env(const std::string& growth = "1",
-                               std::vector<std::string> more = {}) const {
-    more.push_back("STAND_IN_STATE=" + state_.string());
-    more.push_back("STAND_IN_REPORT=" RESULTS_FIXTURES "/ext4-run-1.txt");
-    more.push_back("STAND_IN_GROWTH=" + growth);
-    return more;
-  }
-
-  std::vector<std::string> args(std::vector<std::string> options) const {
-    options.insert(options.begin(), {"--benchmark", STAND_IN_BENCHMARK});
-    return options;
-  }
-
-  // How many times the stand-in ran.
-  int runs() const {
-    std::ifstream count(state_ / "count");
-    int n = 0;
-    count >> n;
-    return n;
-  }
-
-  // The directory of each run in turn, by its label ("a", "b", ...).
-  std::string run_letters() const {
-    std::ifstream log(state_ / "runs");
-    std::string out, line;
-    while (std::getline(log, line)) {
-      std::size_t slash = line.rfind("/.ulvane-yelb-compare-");
-      out += line.substr(0, slash).substr(line.substr(0, slash).rfind('/') + 1);
-    }
-    return out;
-  }
-
-  test_support::TempDir temp_{"compare-test"};
-  fs::path a_ = temp_.path() / "a";
-  fs::path b_ = temp_.path() / "b";
-  fs::path state_ = temp_.path() / "state";
-  fs::path out_ = temp_.path() / "out";
-};
 
 // The design: figures that grow 3 % a run look different when the runs are
 // taken one directory after the other, and alike when interleaved.
@@ -150,6 +103,15 @@ TEST_F(Comparison, RefusesWhatCannotWorkAndRunsNothing) {
   std::ofstream(not_executable) << "#!/bin/sh\n";
   fs::permissions(not_executable, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(a_, temp_.path() / "a-again");
+  // Two directories whose base names are as long as a name may be: the
+  // second one's label, with "-2", is too long for a folder.
+  const std::string longest(255, 'n');
+  fs::create_directories(temp_.path() / "x" / longest);
+  fs::create_directories(temp_.path() / "y" / longest);
+  // An empty output folder that another comparison is filling.
+  fs::path claimed_out = temp_.path() / "claimed";
+  fs::create_directory(claimed_out);
+  std::ofstream(claimed_out / ".ulvane-yelb-compare-claim");
   struct Case {
     const char* what;
     std::vector<std::string> args;  // after --benchmark STAND_IN, unless they give one
@@ -181,7 +143,30 @@ TEST_F(Comparison, RefusesWhatCannotWorkAndRunsNothing) {
        {"--out", file.string(), a_.string(), b_.string()},
        temp_.path(),
        "exists and is not a directory"},
+      {"out_through_a_link_into_a",
+       {"--out", "nope/../a-again/sub", a_.string(), b_.string()},
+       temp_.path(),
+       "lies inside the measured directory "},
+      {"label_too_long",
+       {"--out", out_.string(), (temp_.path() / "x" / longest).string(),
+        (temp_.path() / "y" / longest).string()},
+       temp_.path(),
+       "-2: cannot create it: File name too long"},
+      {"out_claimed_by_another",
+       {"--out", claimed_out.string(), a_.string(), b_.string()},
+       temp_.path(),
+       "is being filled by another comparison"},
       {"one_run", {"--runs", "1", a_.string(), b_.string()}, temp_.path(), "--runs"},
+      {"runs_exponent",
+       {"--runs", "1e1", a_.string(), b_.string()},
+       temp_.path(),
+       "--runs: Value 1e1 is not a whole number in decimal digits (2 to 100000)"},
+      {"runs_fraction", {"--runs", "3.0", a_.string(), b_.string()}, temp_.path(), "decimal"},
+      {"runs_hexadecimal", {"--runs", "0x10", a_.string(), b_.string()}, temp_.path(), "decimal"},
+      {"threads_fraction",
+       {"--threads", "2.0", a_.string(), b_.string()},
+       temp_.path(),
+       "--threads: Value 2.0 is not a whole number in decimal digits (1 to 128)"},
       {"one_directory", {a_.string()}, temp_.path(), "directories"},
       {"bad_order", {"--order", "random", a_.string(), b_.string()}, temp_.path(), "--order"},
       {"alpha_nan",
@@ -198,17 +183,23 @@ TEST_F(Comparison, RefusesWhatCannotWorkAndRunsNothing) {
        temp_.path(),
        "cannot be run: not executable"},
   };
+  const std::vector<std::string> temp_before = entries(temp_.path());
   for (const Case& c : cases) {
     bool own_benchmark = c.args.front() == "--benchmark";
-    auto result = run_compare(own_benchmark ? c.args : args(c.args), env(), c.cwd);
-    EXPECT_EQ(result.status, 2) << c.what << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
-    EXPECT_EQ(result.out, "") << c.what;
-    EXPECT_EQ(runs(), 0) << c.what;
-    EXPECT_FALSE(fs::exists(out_)) << c.what;
-    EXPECT_TRUE(entries(a_).empty()) << c.what;
+    // Twice: a refusal leaves nothing that would change the second answer.
+    for (int attempt = 0; attempt < 2; attempt++) {
+      auto result = run_compare(own_benchmark ? c.args : args(c.args), env(), c.cwd);
+      EXPECT_EQ(result.status, 2) << c.what << "\n" << result.err;
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+      EXPECT_EQ(result.out, "") << c.what;
+      EXPECT_EQ(runs(), 0) << c.what;
+      EXPECT_FALSE(fs::exists(out_)) << c.what;
+      EXPECT_TRUE(entries(a_).empty()) << c.what;
+      EXPECT_EQ(entries(temp_.path()), temp_before) << c.what;
+    }
   }
   EXPECT_EQ(entries(full_out), std::vector<std::string>{"old"});
+  EXPECT_EQ(entries(claimed_out), std::vector<std::string>{".ulvane-yelb-compare-claim"});
 }
 
 // A directory that cannot be written, or has no room for one run: made
@@ -318,10 +309,10 @@ TEST_F(Comparison, ProgressOnATerminalIsOneLineRedrawn) {
             std::string::npos);
 }
 
-// SIGINT or SIGTERM after the first run: the running benchmark is ended,
-// its subdirectory removed, the completed run kept and summarised.
+// SIGINT, SIGTERM or SIGHUP (a closed terminal) after the first run: the running benchmark is
+// ended, its subdirectory removed, the completed run kept and summarised.
 TEST_F(Comparison, AnInterruptedComparisonKeepsItsCompletedRuns) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     fs::remove_all(out_);
     fs::remove_all(state_);
     fs::create_directory(state_);
@@ -340,8 +331,8 @@ TEST_F(Comparison, AnInterruptedComparisonKeepsItsCompletedRuns) {
     EXPECT_TRUE(entries(b_).empty()) << "the stopped run's subdirectory is left";
     EXPECT_EQ(entries(out_ / "a").size(), 2u);
     EXPECT_EQ(entries(out_ / "b").size(), 1u);  // the environment only
-    EXPECT_NE(result.err.find(signal == SIGINT ? "interrupted by SIGINT: 1 of 4 runs completed"
-                                               : "interrupted by SIGTERM: 1 of 4 runs completed"),
+    EXPECT_NE(result.err.find(std::string("interrupted by SIG") + sigabbrev_np(signal) +
+                              ": 1 of 4 runs completed"),
               std::string::npos)
         << result.err;
     EXPECT_NE(result.out.find("Too few runs to compare"), std::string::npos) << result.out;

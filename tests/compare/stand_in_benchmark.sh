@@ -7,7 +7,10 @@
 # and OMP_NUM_THREADS in STAND_IN_STATE/runs. STAND_IN_FAIL_AT=k fails run
 # k with a message on standard error; STAND_IN_SLEEP=s makes runs from
 # STAND_IN_SLEEP_FROM (default 0) on sleep first, leaving their process id
-# in STAND_IN_STATE/sleeping.
+# in STAND_IN_STATE/sleeping, up to run STAND_IN_SLEEP_TO if given.
+# STAND_IN_NOISE_MIB=n writes n MiB of lines to standard error in the run
+# that fails. STAND_IN_DEEP=1 leaves a tree 2000 levels deep, too deep for
+# a path to name its bottom.
 set -eu
 state=${STAND_IN_STATE:?}
 k=$(cat "$state/count" 2>/dev/null || echo 0)
@@ -16,7 +19,20 @@ echo "$k $(pwd) ${OMP_NUM_THREADS-unset}" >> "$state/runs"
 # Scratch files, as the benchmark leaves them.
 echo scratch > data-x86-64-Linux.tmp
 echo scratch > data-x86-64-Linux
-if [ "${STAND_IN_SLEEP-}" ] && [ "$k" -ge "${STAND_IN_SLEEP_FROM:-0}" ]; then
+if [ "${STAND_IN_NOISE_MIB-}" ] && [ "${STAND_IN_FAIL_AT-}" = "$k" ]; then
+  yes 'noise noise noise noise noise noise noise noise noise noise noise' |
+    head -c $((STAND_IN_NOISE_MIB * 1048576)) >&2
+fi
+if [ "${STAND_IN_DEEP-}" ]; then
+  (
+    chunk=$(printf 'deep-level-of-forty-bytes-in-its-name-xx/%.0s' $(seq 50))
+    for i in $(seq 40); do
+      mkdir -p "$chunk" && cd "$chunk"
+    done
+  )
+fi
+if [ "${STAND_IN_SLEEP-}" ] && [ "$k" -ge "${STAND_IN_SLEEP_FROM:-0}" ] &&
+  [ "$k" -le "${STAND_IN_SLEEP_TO:-$k}" ]; then
   # Ended like the benchmark, whole: the sleep goes with the shell.
   trap 'kill "$sleeper" 2>/dev/null; exit 143' TERM INT
   sleep "$STAND_IN_SLEEP" &
