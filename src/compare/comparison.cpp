@@ -13,6 +13,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/file_names.hpp"
 #include "compare/benchmark_path.hpp"
 #include "compare/benchmark_run.hpp"
 #include "compare/environment_probe.hpp"
@@ -35,7 +36,6 @@ namespace compare {
 namespace {
 
 constexpr const char* program = "ulvane-yelb-compare";
-constexpr const char* results_prefix = "results_ulvane_yelb_mac";
 constexpr std::size_t banner_limit = 512;
 constexpr std::size_t stderr_lines = 10;
 
@@ -57,7 +57,7 @@ std::vector<std::string> results_files(const std::string& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).starts_with(results_prefix))
+    if (std::string_view(entry->d_name).starts_with(benchmark_results_prefix))
       names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
@@ -97,7 +97,7 @@ int run_comparison(const Options& options, std::ostream& out, std::ostream& err,
   const std::size_t runs =
       options.runs != 0 ? options.runs : default_runs(directories, options.alpha);
   int threads = expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
-                                 ::sysconf(_SC_NPROCESSORS_ONLN));
+                                 std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
   Preflight preflight =
       check_before_running(options.directories, options.out, room_needed(threads));
   if (!preflight.problem.empty()) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "results/writing/display.hpp"
+#include "status/status_line.hpp"
 
 namespace compare {
 
@@ -54,7 +55,7 @@ void Progress::started(std::size_t run, const std::string& label) {
 
 void Progress::tick() {
   if (!terminal_) return;
-  err_ << "\r\033[K" << line(Clock::now()) << std::flush;
+  err_ << status_erase_sequence << line(Clock::now()) << std::flush;
   drawn_ = true;
 }
 
@@ -71,7 +72,7 @@ void Progress::finished(std::size_t run, const std::string& label, bool ok) {
 
 void Progress::clear() {
   if (!drawn_) return;
-  err_ << "\r\033[K" << std::flush;
+  err_ << status_erase_sequence << std::flush;
   drawn_ = false;
 }
 

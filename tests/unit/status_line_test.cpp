@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/status_display.hpp"
-#include "report/status_line.hpp"
-#include "state/progress.hpp"
+#include "status/progress.hpp"
+#include "status/status_display.hpp"
+#include "status/status_line.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "state/progress.hpp"
+#include "status/progress.hpp"
 
 // Carriage return and erase-to-end-of-line: the sequence that removes the
 // line and leaves the cursor at the start of the empty row.
