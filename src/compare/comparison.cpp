@@ -15,6 +15,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "common/file_names.hpp"
 #include "compare/benchmark_path.hpp"
 #include "compare/benchmark_run.hpp"
 #include "compare/environment_probe.hpp"
@@ -39,7 +40,6 @@ namespace compare {
 namespace {
 
 constexpr const char* program = "ulvane-yelb-compare";
-constexpr const char* results_prefix = "results_ulvane_yelb_mac";
 constexpr std::size_t banner_limit = 512;
 constexpr std::size_t stderr_lines = 10;
 
@@ -100,7 +100,7 @@ std::vector<std::string> results_files(const std::string& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).starts_with(results_prefix))
+    if (std::string_view(entry->d_name).starts_with(benchmark_results_prefix))
       names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
@@ -112,8 +112,9 @@ std::vector<std::string> results_files(const std::string& directory) {
 std::string check_everything(const Options& options, Setup& setup) {
   const std::size_t directories = options.directories.size();
   setup.runs = options.runs != 0 ? options.runs : default_runs(directories, options.alpha);
-  setup.threads = expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
-                                   ::sysconf(_SC_NPROCESSORS_ONLN));
+  setup.threads =
+      expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
+                       std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
   setup.preflight =
       check_before_running(options.directories, options.out, room_needed(setup.threads));
   if (!setup.preflight.problem.empty()) return setup.preflight.problem;

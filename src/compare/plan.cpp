@@ -2,16 +2,16 @@
 #include "compare/plan.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "common/thread_count.hpp"
 #include "results/model/mann_whitney.hpp"
 #include "results/model/multiple_testing.hpp"
-#include "results/reading/number.hpp"
 
 namespace compare {
 
 namespace {
 
-constexpr int max_threads = 128;
 constexpr std::uint64_t mebibyte = 1u << 20;
 
 }  // namespace
@@ -53,19 +53,13 @@ std::size_t default_runs(std::size_t directories, double alpha) {
   return std::max<std::size_t>(2, results::runs_needed(threshold));
 }
 
-int expected_threads(std::optional<int> threads, const char* omp_num_threads, long processors) {
-  int count = processors > 0 ? static_cast<int>(std::min<long>(processors, max_threads)) : 1;
-  if (threads) {
-    count = *threads;
-  } else if (omp_num_threads != nullptr) {
-    std::string_view text = omp_num_threads;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    text = text.substr(0, text.find_first_of(", \t"));
-    if (std::optional<int> parsed = results::parse_count(text); parsed && *parsed > 0) {
-      count = *parsed;
-    }
-  }
-  return std::clamp(count, 1, max_threads);
+int expected_threads(std::optional<int> threads, const char* omp_num_threads,
+                     const char* omp_thread_limit, long processors) {
+  // The runs get OMP_NUM_THREADS set to the given count.
+  const std::string asked = threads ? std::to_string(*threads) : std::string();
+  return expected_thread_count(threads ? asked.c_str() : omp_num_threads, omp_thread_limit,
+                               processors)
+      .team;
 }
 
 std::uint64_t room_needed(int threads) {

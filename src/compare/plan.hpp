@@ -36,9 +36,11 @@ std::size_t headline_family(std::size_t directories);
 // directories at 0.05, 7 for three.
 std::size_t default_runs(std::size_t directories, double alpha);
 
-// The threads one run will use, for its room: the given count, else
-// OMP_NUM_THREADS (its first number), else the processors; at most 128.
-int expected_threads(std::optional<int> threads, const char* omp_num_threads, long processors);
+// The threads one run will use, for its room: the team the benchmark runs
+// (common/thread_count.hpp) with OMP_NUM_THREADS set to the given count, or
+// else as it is, and OMP_THREAD_LIMIT as it is, on this many processors.
+int expected_threads(std::optional<int> threads, const char* omp_num_threads,
+                     const char* omp_thread_limit, long processors);
 
 // Room for one run: its 8 MiB file and copy, and each thread's, with a
 // margin for the results file and the file system's own blocks.

@@ -8,6 +8,7 @@
 
 #include "compare/terminal_fit.hpp"
 #include "results/writing/display.hpp"
+#include "status/status_line.hpp"
 
 namespace compare {
 
@@ -61,7 +62,7 @@ void Progress::started(std::size_t run, const std::string& label) {
 
 void Progress::tick() {
   if (!terminal_) return;
-  err_ << "\r\033[K" << fit_to_columns(line(Clock::now()), columns_()) << std::flush;
+  err_ << status_erase_sequence << fit_to_columns(line(Clock::now()), columns_()) << std::flush;
   drawn_ = true;
 }
 
@@ -78,7 +79,7 @@ void Progress::finished(std::size_t run, const std::string& label, bool ok) {
 
 void Progress::clear() {
   if (!drawn_) return;
-  err_ << "\r\033[K" << std::flush;
+  err_ << status_erase_sequence << std::flush;
   drawn_ = false;
 }
 

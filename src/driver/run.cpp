@@ -5,20 +5,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "common/file_size_limit.hpp"
 #include "common/safety.hpp"
 #include "driver/startup.hpp"
-#include "driver/status_display.hpp"
 #include "phases/multi/multi.hpp"
 #include "phases/single/single.hpp"
 #include "report/banner.hpp"
-#include "report/console_watch.hpp"
+#include "report/console_sink.hpp"
 #include "report/problems.hpp"
 #include "report/results_file.hpp"
 #include "state/state.hpp"
+#include "status/status_display.hpp"
 
 namespace {
 // Refuses a directory that another run holds or where a name the run
@@ -43,16 +45,16 @@ int run_benchmark() {
   }
   fail_writes_beyond_file_size_limit();
   configure_threads();
-  name_results_file();
+  name_results_file(resultfile, sizeof resultfile, benchmark_results_tag, std::time(nullptr));
   if (!directory_is_usable()) return exit_refused;
-  const ConsoleWatch console(std::cout);
+  ConsoleSink console(std::cout);
 
   errno = 0;
   std::ofstream fout(resultfile);
-  note_results_file_state(fout);
+  results_file_error.note_state(fout);
   print_banner(std::cout, fout, threads, threads_f);
 
-  status_display status_line;
+  status_display status_line(console);
   run_file_handling_tests(fout);
   run_bytewise_test(fout);
   run_bulk_test(fout);
@@ -66,16 +68,16 @@ int run_benchmark() {
   status_line.stop();
 
   fout.close();
-  note_results_file_state(fout);
-  format_results_path(filepath, sizeof filepath, newbuffer, resultfile);
+  results_file_error.note_state(fout);
+  const std::string path = results_path(newbuffer, resultfile);
   int status = 0;
   if (print_unmeasured_tests(std::cerr, threads)) status |= exit_unmeasured;
-  const bool saved = results_file_error == 0;
+  const bool saved = !results_file_error.failed();
   if (!saved) {
-    print_results_not_saved(std::cerr, newbuffer, resultfile, results_file_error);
+    print_results_not_saved(std::cerr, path, results_file_error.value());
     status |= exit_not_saved;
   }
-  print_exit_lines(std::cout, newbuffer, resultfile, saved);
+  print_exit_lines(std::cout, path, saved);
   if (console.error() != 0) {
     print_console_lost(std::cerr, console.error());
     status |= exit_console_lost;

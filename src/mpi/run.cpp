@@ -79,18 +79,10 @@ void run_together(test_id test, int rank, ProcessFiles& files, ReportSinks* sink
                              found.baseline[test].result));
 }
 
-// Names the results file from process 0's local time.
-void name_results_file(char* name, std::size_t size) {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  std::tm fallback{};
-  format_results_name(name, size, mpi_results_tag, local != nullptr ? *local : fallback);
-}
-
 // The full path of the results file, as far as the working directory is known.
-std::string results_path(const char* name) {
+std::string results_file_path(const char* name) {
   std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), &std::free);
-  return dir ? std::string(dir.get()) + "/" + name : std::string(name);
+  return results_path(dir.get(), name);
 }
 
 }  // namespace
@@ -99,7 +91,8 @@ int run_mpi_benchmark() {
   int rank = 0;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   char results_name[1024] = {};
-  if (rank == 0) name_results_file(results_name, sizeof results_name);
+  if (rank == 0)
+    name_results_file(results_name, sizeof results_name, mpi_results_tag, std::time(nullptr));
   if (!directory_agreed(MPI_COMM_WORLD, results_name)) return exit_refused;
 
   const std::vector<std::string> hosts = gather_host_names(MPI_COMM_WORLD);
@@ -127,7 +120,7 @@ int run_mpi_benchmark() {
     sinks->check_file();
     for (const std::string& line : found.unmeasured) std::cerr << line << std::endl;
     if (!found.unmeasured.empty()) status |= exit_unmeasured;
-    const std::string path = results_path(results_name);
+    const std::string path = results_file_path(results_name);
     if (sinks->file_error() != 0) {
       std::cerr << not_saved_sentence(mpi_program, path, sinks->file_error()) << std::endl;
       status |= exit_not_saved;

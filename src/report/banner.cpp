@@ -1,8 +1,8 @@
 // The lines that open and close a run.
 #include "report/banner.hpp"
 
-#include "report/results_file.hpp"
 #include "report/vocabulary.hpp"
+#include "state/state.hpp"
 
 namespace {
 constexpr const char* title =
@@ -34,16 +34,11 @@ void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread
     console << limit_line << std::endl;
     file << limit_line << std::endl;
   }
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
-void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved) {
-  if (saved) {
-    // The whole path, however long: dir and name as they are.
-    console << saved_words;
-    if (dir != nullptr) console << dir << "/";
-    console << name << std::endl;
-  }
+void print_exit_lines(std::ostream& console, const std::string& path, bool saved) {
+  if (saved) console << saved_words << path << std::endl;
   console << std::endl;
   console << std::endl;
   console << "Press Enter to Exit." << std::endl;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 // Console banner, file banner and, when the requested count exceeded the
 // cap, the thread-limit line on both sinks.
@@ -11,5 +12,5 @@ void print_banner(std::ostream& console, std::ostream& file, std::int32_t thread
                   std::int64_t uncapped_count);
 
 // The console-only lines that end a run. The line naming the results file
-// (dir, which may be null, and name) is printed only when it was saved.
-void print_exit_lines(std::ostream& console, const char* dir, const char* name, bool saved);
+// (its whole path, results_path) is printed only when it was saved.
+void print_exit_lines(std::ostream& console, const std::string& path, bool saved);

@@ -112,9 +112,9 @@ std::string saved_line(const std::string& path) { return saved_words + path; }
 
 std::string other_directory_message(std::int32_t rank, const std::string& own,
                                     const std::string& locked) {
-  return std::string(mpi_program) + ": will not run here: process " + std::to_string(rank) +
-         " works in \"" + escaped(own.c_str()) +
-         "\", not in the directory that process 0 locked (\"" + escaped(locked.c_str()) +
+  return refused_here(mpi_program) + "process " + std::to_string(rank) + " works in \"" +
+         escaped(own.c_str()) + "\", not in the directory that process 0 locked (\"" +
+         escaped(locked.c_str()) +
          "\"). Nothing was changed; start every process in the same directory.";
 }
 
@@ -135,12 +135,10 @@ void ReportSinks::report(const ReportLines& lines) {
 void ReportSinks::console_only(const std::string& line) { put(console_, line); }
 
 void ReportSinks::check_file() {
-  if (file_error_ != 0) return;
-  if (file_ == nullptr) {
-    file_error_ = EIO;
-  } else if (!file_->good()) {
-    file_error_ = errno != 0 ? errno : EIO;
-  }
+  if (file_ == nullptr)
+    file_error_.note(EIO);
+  else
+    file_error_.note_state(*file_);
 }
 
 void ReportSinks::put(std::ostream& sink, const std::string& line) {

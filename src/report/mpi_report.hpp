@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/first_error.hpp"
 #include "common/tests.hpp"
 #include "report/process_totals.hpp"
 
@@ -63,7 +64,7 @@ class ReportSinks {
   void report(const ReportLines& lines);
   void console_only(const std::string& line);
   // errno of the first failure of the file, or 0 while it is sound.
-  int file_error() const { return file_error_; }
+  int file_error() const { return file_error_.value(); }
   // Records the file's state after it was opened or closed.
   void check_file();
 
@@ -71,5 +72,5 @@ class ReportSinks {
   static void put(std::ostream& sink, const std::string& line);
   std::ostream& console_;
   std::ostream* file_;
-  int file_error_ = 0;
+  first_error file_error_;
 };

@@ -2,8 +2,8 @@
 #include "report/multi_blocks.hpp"
 
 #include "report/rates.hpp"
-#include "report/results_file.hpp"
 #include "report/vocabulary.hpp"
+#include "state/state.hpp"
 
 namespace {
 // The overall rate of one direction and its conventional speed.
@@ -17,7 +17,7 @@ void print_overall(std::ostream& sink, double total, const DirectionWords& words
 void print_improvement(std::ostream& console, std::ostream& file, double ratio) {
   console << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
   file << "Multi-Thread Improvements: " << ratio << " times." << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ void print_multi_header(std::ostream& console, std::ostream& file, test_id test)
   console << std::endl;
   file << test_words[test].headings.multi_file << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_thread_file_handling(std::ostream& console, std::ostream& file, std::int32_t n,
@@ -39,7 +39,7 @@ void print_thread_file_handling(std::ostream& console, std::ostream& file, std::
     *sink << "Thread:" << n << " "
           << "The system could process " << rate << " Files/sec." << std::endl;
   }
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_file_handling_totals(std::ostream& console, std::ostream& file, double total,
@@ -52,7 +52,7 @@ void print_file_handling_totals(std::ostream& console, std::ostream& file, doubl
   print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32_t n, double spent,
@@ -68,7 +68,7 @@ void print_thread_transfer(std::ostream& console, std::ostream& file, std::int32
   file << "Thread:" << n << " "
        << "It was: " << millions(rate) << " Millions Accesses/sec." << std::endl;
   file << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_write_total(std::ostream& console, std::ostream& file, int leading_blanks, double total,
@@ -78,7 +78,7 @@ void print_write_total(std::ostream& console, std::ostream& file, int leading_bl
     print_overall(*sink, total, direction_words[direction_write]);
   }
   print_improvement(console, file, total / single_rate);
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_read_total(std::ostream& console, std::ostream& file, double total, double single_rate) {
@@ -87,5 +87,5 @@ void print_read_total(std::ostream& console, std::ostream& file, double total, d
   print_improvement(console, file, total / single_rate);
   console << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }

@@ -57,7 +57,6 @@ bool print_unmeasured_tests(std::ostream& err, std::int32_t thread_count) {
   return any;
 }
 
-void print_results_not_saved(std::ostream& err, const char* dir, const char* name, int error) {
-  const std::string path = dir != nullptr ? std::string(dir) + "/" + name : std::string(name);
+void print_results_not_saved(std::ostream& err, const std::string& path, int error) {
   err << not_saved_sentence(benchmark_program, path, error) << std::endl;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 // The run refused to start because name holds what (for example "a
 // symbolic link").
@@ -24,6 +25,6 @@ void print_directory_busy(std::ostream& err, const char* dir);
 // line. Returns whether any line was printed.
 bool print_unmeasured_tests(std::ostream& err, std::int32_t thread_count);
 
-// The results file could not be created or written completely. dir may be
-// null when the working directory is unknown; error is an errno value.
-void print_results_not_saved(std::ostream& err, const char* dir, const char* name, int error);
+// The results file at path (results_path) could not be created or written
+// completely; error is an errno value.
+void print_results_not_saved(std::ostream& err, const std::string& path, int error);

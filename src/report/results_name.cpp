@@ -6,6 +6,12 @@
 
 #include "report/results_file.hpp"
 
+namespace {
+// The zone and date of a name whose local time is unknown.
+constexpr const char* unknown_zone = "unknown";
+constexpr const char* unknown_time = "Thu Jan  1 00:00:00 1970\n";
+}  // namespace
+
 void format_results_name(char* out, std::size_t size, const char* tag, const char* zone,
                          const char* asctime_text) {
   // The zone comes from the environment: a '/' in it would put the file
@@ -14,7 +20,7 @@ void format_results_name(char* out, std::size_t size, const char* tag, const cha
   std::snprintf(safe_zone, sizeof safe_zone, "%s", zone ? zone : "");
   for (char* c = safe_zone; *c != '\0'; c++)
     if (*c == '/') *c = '_';
-  std::snprintf(out, size, "results_ulvane_yelb_%s @ %s time %s.txt", tag, safe_zone,
+  std::snprintf(out, size, "%s%s @ %s time %s.txt", results_name_stem, tag, safe_zone,
                 asctime_text ? asctime_text : "");
 }
 
@@ -22,10 +28,18 @@ void format_results_name(char* out, std::size_t size, const char* tag, const std
   format_results_name(out, size, tag, local.tm_zone, std::asctime(&local));
 }
 
-void format_results_path(char* out, std::size_t size, const char* dir, const char* name) {
-  if (dir == nullptr) {
-    std::snprintf(out, size, "%s", name);
+void name_results_file(char* out, std::size_t size, const char* tag, std::time_t now) {
+  std::tm local{};
+  // asctime gives no text for a year it cannot print in its fixed form.
+  char text[64];
+  if (::localtime_r(&now, &local) != nullptr && ::asctime_r(&local, text) != nullptr) {
+    format_results_name(out, size, tag, local.tm_zone, text);
     return;
   }
-  std::snprintf(out, size, "%s/%s", dir, name);
+  format_results_name(out, size, tag, unknown_zone, unknown_time);
+}
+
+std::string results_path(const char* dir, const char* name) {
+  if (dir == nullptr) return name;
+  return std::string(dir) + "/" + name;
 }

@@ -2,15 +2,15 @@
 #include "report/single_blocks.hpp"
 
 #include "report/rates.hpp"
-#include "report/results_file.hpp"
 #include "report/vocabulary.hpp"
+#include "state/state.hpp"
 
 void print_single_heading(std::ostream& console, std::ostream& file) {
   console << "Force to be single thread." << std::endl;
   console << std::endl;
   file << "Force to be single thread." << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_section_heading(std::ostream& console, std::ostream& file, test_id test) {
@@ -18,7 +18,7 @@ void print_section_heading(std::ostream& console, std::ostream& file, test_id te
   console << std::endl;
   file << test_words[test].headings.single_file << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_file_handling_result(std::ostream& console, std::ostream& file, double spent,
@@ -29,7 +29,7 @@ void print_file_handling_result(std::ostream& console, std::ostream& file, doubl
   file << "The system spent: " << spent << " Secs." << std::endl;
   file << "The system could process  " << rate << " Files/sec." << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_transfer_result(std::ostream& console, std::ostream& file, double spent, double rate,
@@ -41,11 +41,11 @@ void print_transfer_result(std::ostream& console, std::ostream& file, double spe
     *sink << "Conventionally, it was: " << megabytes(rate) << " MB/sec." << std::endl;
     if (blank_after) *sink << std::endl;
   }
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }
 
 void print_section_end(std::ostream& console, std::ostream& file) {
   console << std::endl;
   file << std::endl;
-  note_results_file_state(file);
+  results_file_error.note_state(file);
 }

@@ -56,8 +56,10 @@ std::string escaped(const char* text) {
   return out;
 }
 
+std::string refused_here(const char* program) { return prefix(program) + "will not run here: "; }
+
 std::string name_in_the_way_sentence(const char* program, const char* name, const char* what) {
-  return prefix(program) + "will not run here: \"" + escaped(name) + "\" is " + what +
+  return refused_here(program) + "\"" + escaped(name) + "\" is " + what +
          ", where the run writes a regular file of its own. Nothing was changed; move it away "
          "and start again.";
 }

@@ -11,11 +11,9 @@
 #include "common/workload.hpp"
 #include "report/sections.hpp"
 
-// The programs' names, as standard error and the results file's tag use them.
+// The programs' names, as standard error uses them.
 inline constexpr const char* benchmark_program = "ulvane-yelb";
 inline constexpr const char* mpi_program = "ulvane-yelb-mpi";
-inline constexpr const char* benchmark_results_tag = "mac";
-inline constexpr const char* mpi_results_tag = "mpi";
 
 // What runs a test side by side: one of it, and a group of them ("no
 // thread ran it (the runtime started a smaller team ...)").
@@ -118,6 +116,9 @@ std::string outcome_reason(test_id test, test_outcome outcome, const WorkUnit& u
 std::string escaped(const char* text);
 
 // Standard-error sentences, each beginning with "program: ".
+// The start of every refusal of the place a run was started in:
+// "program: will not run here: ".
+std::string refused_here(const char* program);
 // The run refused to start because name holds what (for example "a
 // symbolic link").
 std::string name_in_the_way_sentence(const char* program, const char* name, const char* what);

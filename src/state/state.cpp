@@ -12,7 +12,6 @@
 std::int32_t threads;
 std::int64_t threads_f;
 char resultfile[1024];
-char filepath[2048];
 
 std::int32_t handle;
 char char8;
@@ -22,7 +21,7 @@ char* buffer;
 
 test_outcome single_outcomes[test_count];
 test_outcome thread_outcomes[test_count][slot_count];
-int results_file_error;
+first_error results_file_error;
 
 double start_single_x, end_single_x, spent_single_x, result_single_x;
 double start_single_x1, end_single_x1, spent_single_x1, result_single_x1;

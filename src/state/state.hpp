@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/file_names.hpp"  // the scratch files the streams open
+#include "common/first_error.hpp"
 #include "common/tests.hpp"
 
 // Slots in every per-thread array. Thread n of a parallel region uses only
@@ -18,7 +19,6 @@ inline constexpr int slot_count = 4096;
 extern std::int32_t threads;    // capped thread count (at most 128)
 extern std::int64_t threads_f;  // thread count before the cap
 extern char resultfile[1024];   // results-file name, no directory part
-extern char filepath[2048];     // full path of the results file
 extern char* newbuffer;         // working directory at start, from getcwd
 
 // Values of the single-thread tests.
@@ -69,4 +69,7 @@ extern test_outcome single_outcomes[test_count];
 extern test_outcome thread_outcomes[test_count][slot_count];
 
 // Run-wide safety state.
-extern int results_file_error;  // errno of the first failure seen on the results file, or 0
+// The first failure seen on the results file. Every report block notes
+// the file's state once its copy is written, on the thread that wrote it,
+// so the errno kept is the one the failing write left.
+extern first_error results_file_error;

@@ -49,25 +49,34 @@ TEST(Plan, DefaultRunsReachAVerdictAfterHolm) {
 }
 
 TEST(Plan, ThreadsAndRoomForOneRun) {
+  // The team the benchmark will run: the room follows OMP_THREAD_LIMIT too.
   struct Case {
     std::optional<int> threads;
     const char* omp;
+    const char* limit;
     long processors;
     int expected;
   } cases[] = {
-      {4, "8", 2, 4},
-      {std::nullopt, "3", 2, 3},
-      {std::nullopt, "5,2", 2, 5},
-      {std::nullopt, nullptr, 2, 2},
-      {std::nullopt, "junk", 6, 6},
-      {std::nullopt, "0", 2, 2},
-      {std::nullopt, "999", 2, 128},
-      {std::nullopt, nullptr, 300, 128},
-      {std::nullopt, "", 0, 1},
+      {4, "8", nullptr, 2, 4},
+      {std::nullopt, "3", nullptr, 2, 3},
+      {std::nullopt, "5,2", nullptr, 2, 5},
+      {std::nullopt, nullptr, nullptr, 2, 2},
+      {std::nullopt, "junk", nullptr, 6, 6},
+      {std::nullopt, "0", nullptr, 2, 2},
+      {std::nullopt, "999", nullptr, 2, 128},
+      {std::nullopt, nullptr, nullptr, 300, 128},
+      {std::nullopt, "", nullptr, 0, 1},
+      {std::nullopt, "8", "2", 16, 2},
+      {4, "8", "3", 2, 3},
+      {std::nullopt, nullptr, " 5 ", 16, 5},
+      {std::nullopt, "4294967295", "2", 2, 2},
+      {std::nullopt, nullptr, "0", 6, 6},    // not a limit
+      {std::nullopt, nullptr, "2x", 6, 6},   // not a limit
+      {std::nullopt, nullptr, "300", 6, 6},  // above the team
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(compare::expected_threads(c.threads, c.omp, c.processors), c.expected)
-        << (c.omp ? c.omp : "(unset)");
+    EXPECT_EQ(compare::expected_threads(c.threads, c.omp, c.limit, c.processors), c.expected)
+        << (c.omp ? c.omp : "(unset)") << " " << (c.limit ? c.limit : "(unset)");
   }
   constexpr std::uint64_t mib = 1u << 20;
   EXPECT_GE(compare::room_needed(1), 32 * mib);

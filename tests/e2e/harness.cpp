@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -89,6 +90,52 @@ PseudoTerminal open_pseudo_terminal(unsigned short columns) {
   return pty;
 }
 
+// Makes the terminal end take no more output: its buffer filled through a
+// non-blocking description of its own (so the program's stays blocking),
+// or its output stopped. Returns a descriptor of the terminal end that
+// release_terminal needs, or -1.
+int hold_terminal(const PseudoTerminal& pty, TerminalReader reader) {
+  if (reader == TerminalReader::reads) return -1;
+  char name[128];
+  if (ptsname_r(pty.master, name, sizeof name) != 0)
+    throw std::runtime_error("no pseudo-terminal name");
+  const int held = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (held < 0) throw std::runtime_error("cannot open the pseudo-terminal again");
+  if (reader == TerminalReader::output_stopped) {
+    if (tcflow(held, TCOOFF) != 0) throw std::runtime_error("cannot stop the terminal's output");
+    return held;
+  }
+  const std::string filler(4096, '.');
+  for (;;) {
+    const ssize_t n = write(held, filler.data(), filler.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
+  if (errno != EAGAIN) throw std::runtime_error("cannot fill the pseudo-terminal");
+  return held;
+}
+
+// Waits, holding the terminal, until release_when says so, the program
+// has ended or the time is up; then lets the terminal go on.
+void release_terminal(const RunOptions& options, int held, pid_t child, int& status, bool& reaped,
+                      RunResult& result) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.hold_seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (options.release_when && options.release_when()) {
+      result.released = true;
+      break;
+    }
+    if (waitpid(child, &status, WNOHANG) == child) {
+      reaped = true;
+      break;
+    }
+    usleep(100000);
+  }
+  if (options.terminal_reader == TerminalReader::output_stopped) tcflow(held, TCOON);
+  close(held);
+}
+
 // Everything the terminal end receives, until the last process holding it
 // has closed it, or until the program has ended and nothing more is
 // waiting: on a loaded machine a read of the terminal end was seen to go
@@ -146,7 +193,11 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   envp.push_back(nullptr);
 
   PseudoTerminal pty;
-  if (options.terminal != Terminal::none) pty = open_pseudo_terminal(options.terminal_columns);
+  int held = -1;
+  if (options.terminal != Terminal::none) {
+    pty = open_pseudo_terminal(options.terminal_columns);
+    held = hold_terminal(pty, options.terminal_reader);
+  }
 
   result.started = std::time(nullptr);
   const pid_t child = fork();
@@ -182,6 +233,7 @@ RunResult run(const fs::path& dir, const RunOptions& options) {
   bool reaped = false;
   if (pty.terminal >= 0) {
     close(pty.terminal);
+    if (held >= 0) release_terminal(options, held, child, status, reaped, result);
     result.terminal = read_until_closed(pty.master, child, status, reaped);
     close(pty.master);
   }

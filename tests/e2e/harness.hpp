@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,11 @@ using test_support::TempDir;
 
 // Which standard streams a run gets on a pseudo-terminal of its own.
 enum class Terminal { none, standard_error, both };
+
+// How the pseudo-terminal's reader behaves: it reads all the time; or it
+// holds off, with the terminal's buffer filled before the start (a reader
+// that stopped reading) or its output stopped (tcflow TCOOFF, as Ctrl-S).
+enum class TerminalReader { reads, stopped_reading, output_stopped };
 
 // How the binary is started.
 struct RunOptions {
@@ -42,6 +48,12 @@ struct RunOptions {
   Terminal terminal = Terminal::none;
   unsigned short terminal_columns = 80;
   bool merge_error = false;  // standard error into the standard output's file
+  // A reader that holds off does so until release_when (asked ten times a
+  // second) returns true, the program ends, or hold_seconds have passed;
+  // then it reads what is left.
+  TerminalReader terminal_reader = TerminalReader::reads;
+  std::function<bool()> release_when;
+  unsigned hold_seconds = 0;
 };
 
 struct RunResult {
@@ -53,6 +65,7 @@ struct RunResult {
   std::shared_ptr<TempDir> saved;  // what a tmpfs run left, copied out of the mount
   std::time_t started = 0;         // clock just before the start and just after the end,
   std::time_t finished = 0;        // to bound the time the results file is named from
+  bool released = false;           // release_when returned true while the reader held off
 };
 
 // Path of the benchmark binary under test.

@@ -167,5 +167,52 @@ TEST(StatusLine, ShowsOnATerminalOnlyAndNeverInTheReport) {
   }
 }
 
+// A terminal that takes no output, stopped (Ctrl-S) or full (its reader
+// stopped reading), never holds up the run: with standard output in a
+// file, the results file is whole while the terminal still takes nothing,
+// and once it takes output again the run ends as it would have. The line's
+// drawings that found the terminal stopped are skipped.
+TEST(StatusLine, AStoppedOrFullTerminalNeverHoldsUpTheRun) {
+  TerminalRun reference_run;
+  reference_run.result = run(reference_run.dir.path(), failing_scratch_files(1));
+  const RunResult& reference = reference_run.result;
+  ASSERT_EQ(reference.exit_status, status_unmeasured) << reference.err;
+  const std::string report_file = masked_results_file(reference);
+  const std::string errors = reference.err;
+  ASSERT_NE(errors, "");
+
+  const TerminalReader readers[] = {TerminalReader::stopped_reading,
+                                    TerminalReader::output_stopped};
+  std::vector<TerminalRun> runs(std::size(readers));
+  std::vector<std::future<RunResult>> pending;
+  for (std::size_t i = 0; i < runs.size(); i++) {
+    RunOptions held = failing_scratch_files(1);
+    held.env["ULVANE_SHIM_PAUSE"] = "3000";  // the line is drawn 2 s into the first test
+    held.env["ULVANE_YELB_STATUS"] = "1";
+    held.env["TERM"] = "xterm";
+    held.terminal = Terminal::standard_error;
+    held.terminal_reader = readers[i];
+    held.hold_seconds = 10;
+    const fs::path dir = runs[i].dir.path();
+    held.release_when = [dir, report_file] {
+      RunResult so_far;
+      so_far.dir = dir;
+      return masked_results_file(so_far) == report_file;
+    };
+    pending.push_back(std::async(std::launch::async, [dir, held] { return run(dir, held); }));
+  }
+  for (std::size_t i = 0; i < runs.size(); i++) runs[i].result = pending[i].get();
+  for (std::size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(readers[i] == TerminalReader::stopped_reading ? "reader stopped reading"
+                                                               : "output stopped");
+    const RunResult& r = runs[i].result;
+    EXPECT_TRUE(r.released) << "the results file was not whole while the terminal was held";
+    EXPECT_EQ(r.exit_status, reference.exit_status);
+    EXPECT_EQ(masked(r.out, r.dir), masked(reference.out, reference.dir));
+    EXPECT_EQ(masked_results_file(r), report_file);
+    EXPECT_TRUE(without_status(r.terminal).ends_with(as_on_terminal(errors))) << r.terminal;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

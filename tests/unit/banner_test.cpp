@@ -43,24 +43,20 @@ TEST(Banner, LimitLineOnlyAboveTheCap) {
 }
 
 TEST(ExitLines, PathLineOnlyWhenSavedThenPrompt) {
-  const std::string name = "results_ulvane_yelb_mac @ CET time Wed Dec 25 10:00:00 2019\n.txt";
-  const std::string deep(3000, 'd');  // longer than any fixed path buffer
+  const std::string path = "/w/results_ulvane_yelb_mac @ CET time Wed Dec 25 10:00:00 2019\n.txt";
   const std::string saved_line = "Results have been saved in a file and you can find it at: ";
   const std::string prompt = "\n\nPress Enter to Exit.\n";
   const struct {
-    const char* dir;
     bool saved;
     std::string expected;
   } cases[] = {
-      {"/w", true, saved_line + "/w/" + name + "\n" + prompt},
-      {deep.c_str(), true, saved_line + deep + "/" + name + "\n" + prompt},
-      {nullptr, true, saved_line + name + "\n" + prompt},
-      {"/w", false, prompt},
+      {true, saved_line + path + "\n" + prompt},
+      {false, prompt},
   };
   for (const auto& c : cases) {
     std::ostringstream console;
-    print_exit_lines(console, c.dir, name.c_str(), c.saved);
-    EXPECT_EQ(console.str(), c.expected) << (c.dir ? std::string(c.dir).substr(0, 10) : "null");
+    print_exit_lines(console, path, c.saved);
+    EXPECT_EQ(console.str(), c.expected) << c.saved;
   }
 }
 

@@ -1,9 +1,12 @@
-// Results-file name and path, including directories too long for the path
-// buffer and a working directory that could not be determined.
+// Results-file name and path, including a time that cannot be broken down,
+// directories longer than any path buffer and a working directory that
+// could not be determined.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "report/results_file.hpp"
@@ -62,31 +65,36 @@ TEST(ResultsName, MissingZoneOrTimeTextIsEmpty) {
   EXPECT_STREQ(name, "results_ulvane_yelb_mac @  time .txt");
 }
 
-// Formats a path into a buffer followed by guard bytes, which must survive.
-std::string path_in_guarded_buffer(const char* dir, const char* name) {
-  constexpr std::size_t size = 2048, guard = 64;
-  char area[size + guard];
-  std::memset(area, 'G', sizeof area);
-  format_results_path(area, size, dir, name);
-  for (std::size_t i = size; i < size + guard; i++) EXPECT_EQ(area[i], 'G') << i;
-  return std::string(area, strnlen(area, size));
+// The name comes from the local time of the moment given; a moment the C
+// library cannot break down gives the name of an unknown time, which still
+// has the form the results tool reads (its tests read this very name).
+TEST(ResultsName, FromTheMomentOrOfAnUnknownTime) {
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  char name[1024];
+  name_results_file(name, sizeof name, benchmark_results_tag, 1797000000);
+  EXPECT_STREQ(name, "results_ulvane_yelb_mac @ JST time Fri Dec 11 23:40:00 2026\n.txt");
+  const std::time_t beyond = std::numeric_limits<std::time_t>::max();
+  name_results_file(name, sizeof name, mpi_results_tag, beyond);
+  EXPECT_STREQ(name, "results_ulvane_yelb_mpi @ unknown time Thu Jan  1 00:00:00 1970\n.txt");
+  unsetenv("TZ");
+  tzset();
 }
 
-TEST(ResultsPath, DirectoryAndName) {
+TEST(ResultsPath, DirectoryAndNameWhateverTheirLength) {
   const std::string name = "results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026\n.txt";
-  const std::string long_dir = "/" + std::string(3000, 'd');
+  const std::string deep = "/" + std::string(5000, 'd');  // longer than any path buffer
   const struct {
     const char* dir;
     std::string expected;
   } cases[] = {
       {"/home/user/disk", "/home/user/disk/" + name},
       {"/", "//" + name},
-      // Cut to the buffer, terminator included.
-      {long_dir.c_str(), long_dir.substr(0, 2047)},
+      {deep.c_str(), deep + "/" + name},
       // Working directory unknown: the name alone, never a null pointer.
       {nullptr, name},
   };
-  for (const auto& c : cases) EXPECT_EQ(path_in_guarded_buffer(c.dir, name.c_str()), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(results_path(c.dir, name.c_str()), c.expected);
 }
 
 }  // namespace

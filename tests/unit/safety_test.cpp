@@ -110,7 +110,7 @@ TEST(DirectoryLock, ASecondLockInTheSameDirectoryIsRefused) {
 TEST(Problems, NamesStayOnOneLine) {
   std::ostringstream err;
   print_name_in_the_way(err, "results_x @ UTC time Mon\n.txt", "a symbolic link");
-  print_results_not_saved(err, "/w", "a\nb\\c\x01", EROFS);
+  print_results_not_saved(err, "/w/a\nb\\c\x01", EROFS);
   const std::string text = err.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find("\"results_x @ UTC time Mon\\n.txt\" is a symbolic link"), std::string::npos);

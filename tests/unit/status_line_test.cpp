@@ -3,14 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "driver/status_display.hpp"
-#include "report/status_line.hpp"
-#include "state/progress.hpp"
+#include "status/progress.hpp"
+#include "status/status_display.hpp"
+#include "status/status_line.hpp"
+#include "status/terminal_output.hpp"
 
 namespace {
 
@@ -132,6 +134,76 @@ TEST(StatusLine, WidthFromTheTerminal80WhenUnknown) {
   EXPECT_EQ(terminal_columns(terminal), 80u);
   close(terminal);
   close(master);
+}
+
+// Everything the master end has to read now.
+std::string drain(int master) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// The line's own description of a terminal: the run's stays blocking,
+// nothing waits on a stopped or full terminal, and what it does not take
+// is owed, then paid in order.
+TEST(TerminalOutput, NeverWaitsAndOwesWhatTheTerminalDoesNotTake) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal here";
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+  cfmakeraw(&raw);  // bytes through unchanged
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  const int again = open_terminal_again(terminal);
+  ASSERT_GE(again, 0);
+  EXPECT_EQ(fcntl(terminal, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(again, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_TRUE(same_terminal(terminal, again));
+  const int null = open("/dev/null", O_WRONLY);
+  EXPECT_FALSE(same_terminal(terminal, null));
+  EXPECT_EQ(open_terminal_again(null), -1);
+  close(null);
+
+  owed_bytes owed;
+  // Output stopped, as by Ctrl-S: nothing taken, all owed.
+  ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+  send(owed, again, "\rabc\033[K", 7);
+  EXPECT_EQ(owed.size, 7u);
+  EXPECT_FALSE(pay(owed, again));
+  ASSERT_EQ(tcflow(terminal, TCOON), 0);
+  EXPECT_TRUE(pay(owed, again));
+  EXPECT_EQ(drain(master), "\rabc\033[K");
+
+  // A full buffer: the bytes it does not take wait, in order, until it is
+  // read again.
+  const std::string block(256, 'x');
+  std::size_t sent = 0;
+  while (owed.size == 0 && sent < (std::size_t{16} << 20)) {
+    send(owed, again, block.data(), block.size());
+    sent += block.size();
+  }
+  ASSERT_GT(owed.size, 0u);
+  send(owed, again, "\r\033[K", 4);
+  std::string received;
+  for (int round = 0; round < 10000 && !(pay(owed, again) && owed.size == 0); round++)
+    received += drain(master);
+  received += drain(master);
+  EXPECT_EQ(owed.size, 0u);
+  EXPECT_EQ(received.size(), sent + 4);
+  EXPECT_TRUE(received.ends_with(block + "\r\033[K"));
+
+  // A terminal that is gone is owed nothing.
+  close(master);
+  send(owed, again, "abc", 3);
+  EXPECT_EQ(owed.size, 0u);
+  close(again);
+  close(terminal);
 }
 
 TEST(Progress, TestTeamStartAndCountersAsStored) {

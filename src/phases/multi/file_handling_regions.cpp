@@ -12,8 +12,8 @@
 #include "phases/outcome.hpp"
 #include "phases/timed_span.hpp"
 #include "report/multi_blocks.hpp"
-#include "state/progress.hpp"
 #include "state/state.hpp"
+#include "status/progress.hpp"
 
 void run_stream_files_region(std::ostream& fout) {
 #pragma omp parallel

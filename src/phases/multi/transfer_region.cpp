@@ -15,8 +15,8 @@
 #include "phases/transfer_spans.hpp"
 #include "report/multi_blocks.hpp"
 #include "report/unable_to_open.hpp"
-#include "state/progress.hpp"
 #include "state/state.hpp"
+#include "status/progress.hpp"
 
 namespace {
 // Write span of the byte-wise half; leaves the output stream open.

@@ -8,8 +8,8 @@
 #include "phases/timed_span.hpp"
 #include "phases/transfer_spans.hpp"
 #include "report/single_blocks.hpp"
-#include "state/progress.hpp"
 #include "state/state.hpp"
+#include "status/progress.hpp"
 
 namespace {
 void read_phase() {

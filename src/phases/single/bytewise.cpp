@@ -10,8 +10,8 @@
 #include "phases/transfer_spans.hpp"
 #include "report/single_blocks.hpp"
 #include "report/unable_to_open.hpp"
-#include "state/progress.hpp"
 #include "state/state.hpp"
+#include "status/progress.hpp"
 
 namespace {
 void write_phase() {

@@ -10,8 +10,8 @@
 #include "phases/single/single.hpp"
 #include "phases/timed_span.hpp"
 #include "report/single_blocks.hpp"
-#include "state/progress.hpp"
 #include "state/state.hpp"
+#include "status/progress.hpp"
 
 namespace {
 void run_stream_files(std::ostream& fout) {

@@ -18,6 +18,9 @@ TEST(ResultsName, ReadsTimeAndZone) {
       {"results_ulvane_yelb_mac @ +0530 time Sun Jan  1 00:00:00 2023.txt", "+0530",
        "2023-01-01T00:00:00"},
       {"results_ulvane_yelb_mac @  time Sat Feb 29 12:00:00 2020\n.txt", "", "2020-02-29T12:00:00"},
+      // The name both benchmarks give a run whose local time is unknown.
+      {"results_ulvane_yelb_mpi @ unknown time Thu Jan  1 00:00:00 1970\n.txt", "unknown",
+       "1970-01-01T00:00:00"},
       {"results_ulvane_yelb_mac @ odd time zone time Tue Mar  3 01:02:03 2026\n.txt",
        "odd time zone", "2026-03-03T01:02:03"},
       {"run-1-thread.txt", nullptr, nullptr},

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "report/console_sink.hpp"
+
 // Whether the line is wanted: standard error is a terminal, the setting
 // (ULVANE_YELB_STATUS) is not "0" and the terminal (TERM) is not "dumb",
 // which could not erase it.
@@ -17,17 +19,18 @@ bool status_line_wanted(bool stderr_is_terminal, const char* setting, const char
 // The columns of the terminal on fd (TIOCGWINSZ), 80 when it cannot tell.
 std::size_t terminal_columns(int fd);
 
-// The status line's process and the console's guard, from construction to
-// stop(); both do nothing when the line is not wanted.
+// The status line's process, and the console's listener that erases the
+// line before any output, from construction to stop(); nothing happens
+// when the line is not wanted.
 class status_display {
  public:
-  status_display();
+  explicit status_display(ConsoleSink& console);
   ~status_display();
   status_display(const status_display&) = delete;
   status_display& operator=(const status_display&) = delete;
 
-  // Ends the child, erases the line and gives the console back its own
-  // buffer (keeping its error state). Safe to call more than once.
+  // Ends the child, erases the line and stops listening to the console.
+  // Safe to call more than once.
   void stop();
 
  private:

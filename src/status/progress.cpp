@@ -2,7 +2,7 @@
 // once a second never touches a line a timed span writes. They start in
 // the program's own memory and move to a shared page when the status line
 // is shown, whose process reads them there.
-#include "state/progress.hpp"
+#include "status/progress.hpp"
 
 #include <sys/mman.h>
 

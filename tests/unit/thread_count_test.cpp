@@ -1,19 +1,13 @@
-// Thread count of the driver: the cap, overflowed requests and the thread
-// limit.
+// The thread count: overflowed requests, the cap and the thread limit, and
+// the same worked out from the environment by a program that starts the
+// benchmark.
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "driver/startup.hpp"
+#include "common/thread_count.hpp"
 
 namespace {
-
-TEST(ThreadCap, KeepsCountsUpTo128AndCapsLarger) {
-  const struct {
-    std::int32_t maximum, expected;
-  } cases[] = {{1, 1}, {2, 2}, {127, 127}, {128, 128}, {129, 128}, {4096, 128}, {INT_MAX, 128}};
-  for (const auto& c : cases) EXPECT_EQ(cap_threads(c.maximum), c.expected) << c.maximum;
-}
 
 TEST(RequestedThreads, OverflowedCountsStayAboveTheCap) {
   constexpr std::int64_t beyond = INT64_MAX;
@@ -56,6 +50,32 @@ TEST(TeamSize, CapThenThreadLimit) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(team_size(c.requested, c.limit), c.expected) << c.requested << " " << c.limit;
+}
+
+// What the runtime would report for the environment, then the same count:
+// a count it can hold is its maximum, a larger one is read back from the
+// text, and a thread limit is one count and nothing else.
+TEST(ExpectedThreadCount, FromTheEnvironmentAsTheRuntimeReadsIt) {
+  const struct {
+    const char* num_threads;
+    const char* limit;
+    long processors;
+    std::int64_t requested;
+    std::int32_t team;
+  } cases[] = {
+      {nullptr, nullptr, 8, 8, 8},   {"3", nullptr, 8, 3, 3},
+      {"200", nullptr, 8, 200, 128}, {"4294967296", nullptr, 8, 4294967296, 128},
+      {"bogus", nullptr, 6, 6, 6},   {nullptr, nullptr, 0, 1, 1},
+      {"16", "4", 8, 16, 4},         {"16", "+4 ", 8, 16, 4},
+      {"16", "4,2", 8, 16, 16},      {"16", "0", 8, 16, 16},
+      {"16", "", 8, 16, 16},
+  };
+  for (const auto& c : cases) {
+    const thread_count count = expected_thread_count(c.num_threads, c.limit, c.processors);
+    EXPECT_EQ(count.requested, c.requested) << (c.num_threads ? c.num_threads : "null");
+    EXPECT_EQ(count.team, c.team) << (c.num_threads ? c.num_threads : "null") << " "
+                                  << (c.limit ? c.limit : "null");
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The text of the live status line that standard error shows on a terminal
-// while a test runs, and the control sequences that draw and erase it.
-// (Who else reads this text: src/report/README.md.)
+// while a test runs, and the control sequences that draw and erase it
+// (the comparison program's progress line erases itself with the same
+// sequence). Its readers: tests/unit/status_line_test.cpp and the
+// pseudo-terminal runs of tests/e2e/terminal_test.cpp.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "state/progress.hpp"
+#include "status/progress.hpp"
 
 // Carriage return and erase-to-end-of-line: the sequence that removes the
 // line and leaves the cursor at the start of the empty row.

@@ -1,5 +1,5 @@
-// The status line's process, and the buffer put in front of the console's
-// own so that every report line first erases the status line.
+// The status line's process, and the console's listener that erases the
+// line before every write to standard output.
 //
 // The line is drawn by a child process, not by a thread: a second thread
 // would make the measuring process multi-threaded for the whole run, and
@@ -16,7 +16,16 @@
 // middle of it. A line written inside a timed span does not wait for the
 // mutex: if the child is drawing just then, that line can follow the
 // status text on the same row of a terminal both streams share.
-#include "driver/status_display.hpp"
+//
+// Nothing here waits on the terminal, which may be stopped (Ctrl-S) or
+// full (a reader that stopped reading): the child and the run each write
+// through a non-blocking description of their own (status/terminal_output),
+// the mutex is never held across a wait, and what the terminal does not
+// take is owed, paid before the next drawing; a drawing that finds bytes
+// still owed is skipped. Only when standard output is that same terminal
+// does the run erase through its own standard error and wait, as its
+// report's next write would anyway.
+#include "status/status_display.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -32,14 +41,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
-#include <streambuf>
 #include <string>
 
 #include "report/inside_span.hpp"
-#include "report/status_line.hpp"
-#include "state/progress.hpp"
+#include "status/progress.hpp"
+#include "status/status_line.hpp"
+#include "status/terminal_output.hpp"
 
 namespace {
 
@@ -52,13 +60,19 @@ constexpr std::int64_t idle_poll_ns = second_ns / 4;     // how soon a new test 
 // What the run and the child share about the terminal, in a page of its own.
 struct shared_terminal {
   pthread_mutex_t lock;                // held while the line is drawn or erased
-  std::atomic<bool> shown{false};      // the line is on the terminal (under lock)
+  std::atomic<bool> shown{false};      // the line is (or is owed to) the terminal (under lock)
   std::atomic<bool> line_open{false};  // a console line has begun and is not yet flushed
   std::atomic<bool> stopped{false};    // no line may be drawn any more (set under lock)
+  owed_bytes owed;                     // what the terminal has not taken yet (under lock)
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(sizeof(shared_terminal) <= 4096);
 
 shared_terminal* terminal = nullptr;  // set while the line is wanted and running
+// The descriptor this process writes the line through: its own
+// non-blocking one, or standard error when standard output is that same
+// terminal (in the run only).
+int line_fd = -1;
 
 // Takes the lock; a child that died holding it leaves it to be made
 // consistent, not a run that waits for ever.
@@ -74,76 +88,49 @@ bool lock_terminal(bool wait) {
 
 void unlock_terminal() { pthread_mutex_unlock(&terminal->lock); }
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // a terminal that is gone: nothing more to show
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-// Under the lock.
+// Under the lock: the erasure follows whatever is still owed.
 void erase_if_shown() {
-  if (!terminal->shown.load()) return;
-  write_all(status_fd, status_erase_sequence, std::strlen(status_erase_sequence));
+  if (!terminal->shown.load()) {
+    pay(terminal->owed, line_fd);
+    return;
+  }
+  send(terminal->owed, line_fd, status_erase_sequence, std::strlen(status_erase_sequence));
   terminal->shown.store(false);
 }
 
-// Called before any output reaches the console.
-void before_console_output() {
-  if (console_line_inside_span) {
-    terminal->line_open.store(true);
-    if (lock_terminal(false)) {
-      erase_if_shown();
-      unlock_terminal();
-    }
-    return;
-  }
-  if (!lock_terminal(true)) return;
-  terminal->line_open.store(true);
-  erase_if_shown();
-  unlock_terminal();
-}
-
-// Passes everything to the console's own buffer, unchanged and unbuffered.
-class erasing_buffer : public std::streambuf {
+// Erases the line before any output reaches the console; a line open
+// stops the drawing until it is flushed.
+class erasing_listener final : public console_listener {
  public:
-  explicit erasing_buffer(std::streambuf* target) : target_(target) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    before_console_output();
-    return target_->sputc(traits_type::to_char_type(c));
+  void before_output() override {
+    if (console_line_inside_span) {
+      terminal->line_open.store(true);
+      if (lock_terminal(false)) {
+        erase_if_shown();
+        unlock_terminal();
+      }
+      return;
+    }
+    if (!lock_terminal(true)) return;
+    terminal->line_open.store(true);
+    erase_if_shown();
+    unlock_terminal();
   }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    before_console_output();
-    return target_->sputn(s, n);
-  }
-  int sync() override {
-    const int result = target_->pubsync();
-    terminal->line_open.store(false);
-    return result;
-  }
-
- private:
-  std::streambuf* target_;
+  void after_flush() override { terminal->line_open.store(false); }
 };
 
 // Draws the line unless a console line is open or the run is done; true
 // when drawn.
 bool draw(const progress_snapshot& p, std::int64_t now, std::int64_t run_started_ns) {
-  const std::string drawing = status_line_drawing(status_line_text(
-      p, static_cast<double>(now - p.started_ns) / 1e9,
-      static_cast<double>(now - run_started_ns) / 1e9, terminal_columns(status_fd)));
+  const std::string drawing = status_line_drawing(
+      status_line_text(p, static_cast<double>(now - p.started_ns) / 1e9,
+                       static_cast<double>(now - run_started_ns) / 1e9, terminal_columns(line_fd)));
   if (drawing.empty() || !lock_terminal(true)) return false;
-  const bool may_draw = !terminal->stopped.load() && !terminal->line_open.load();
+  // A terminal still owed bytes is not taking them: this drawing is skipped.
+  const bool may_draw =
+      !terminal->stopped.load() && !terminal->line_open.load() && pay(terminal->owed, line_fd);
   if (may_draw) {
-    write_all(status_fd, drawing.data(), drawing.size());
+    send(terminal->owed, line_fd, drawing.data(), drawing.size());
     terminal->shown.store(true);
   }
   unlock_terminal();
@@ -157,8 +144,9 @@ void sleep_until(std::int64_t wake_ns) {
   }
 }
 
-// The child's whole life: it keeps only standard error, dies with the run,
-// and sleeps until the next moment a line may be drawn, draws it, repeats.
+// The child's whole life: it keeps only a non-blocking descriptor of the
+// terminal of its own, dies with the run, and sleeps until the next moment
+// a line may be drawn, draws it, repeats.
 [[noreturn]] void child_main(pid_t run, std::int64_t run_started_ns) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != run) ::_exit(0);  // the run ended before the line above took hold
@@ -169,6 +157,9 @@ void sleep_until(std::int64_t wake_ns) {
   if (::close_range(3, ~0U, 0) != 0) {
     for (int fd = 3; fd < 1024; fd++) ::close(fd);
   }
+  line_fd = open_terminal_again(status_fd);
+  ::close(status_fd);
+  if (line_fd < 0) ::_exit(0);
   std::int64_t next_draw = 0;
   while (!terminal->stopped.load()) {
     const std::int64_t now = progress_clock_ns();
@@ -226,21 +217,25 @@ std::size_t terminal_columns(int fd) {
 }
 
 struct status_display::running {
-  explicit running(std::streambuf* console) : original(console), guard(console) {}
-  std::streambuf* original;
-  erasing_buffer guard;
+  explicit running(ConsoleSink& sink) : console(sink) {}
+  ConsoleSink& console;
+  erasing_listener listener;
   pid_t child = -1;
+  int own_fd = -1;  // the run's own description of the terminal
 };
 
-status_display::status_display() {
+status_display::status_display(ConsoleSink& console) {
   if (!status_line_wanted(isatty(status_fd) == 1, std::getenv("ULVANE_YELB_STATUS"),
                           std::getenv("TERM")))
     return;
-  // Without shared memory or a process to spare (a process limit), the run
-  // goes on without the line.
-  if (!progress_share_with_children()) return;
-  terminal = map_shared_terminal();
-  if (terminal == nullptr) return;
+  // Without a description of its own, shared memory or a process to spare
+  // (a process limit), the run goes on without the line.
+  const int own_fd = open_terminal_again(status_fd);
+  if (own_fd < 0) return;
+  if (!progress_share_with_children() || (terminal = map_shared_terminal()) == nullptr) {
+    ::close(own_fd);
+    return;
+  }
   const std::int64_t run_started_ns = progress_clock_ns();
   const pid_t run = ::getpid();
   // The child writes only its line, straight to the descriptor, and ends
@@ -250,13 +245,17 @@ status_display::status_display() {
   if (child < 0) {
     ::munmap(terminal, sizeof(shared_terminal));
     terminal = nullptr;
+    ::close(own_fd);
     return;
   }
-  auto r = std::make_unique<running>(std::cout.rdbuf());
+  // When standard output is this terminal, the report waits on it anyway;
+  // erasing through standard error then keeps the line and the report in
+  // order on the screen.
+  line_fd = same_terminal(STDOUT_FILENO, status_fd) ? status_fd : own_fd;
+  auto r = std::make_unique<running>(console);
   r->child = child;
-  const std::ios_base::iostate state = std::cout.rdstate();
-  std::cout.rdbuf(&r->guard);
-  std::cout.setstate(state);
+  r->own_fd = own_fd;
+  console.listen(&r->listener);
   running_ = std::move(r);
 }
 
@@ -275,10 +274,10 @@ void status_display::stop() {
   ::kill(running_->child, SIGKILL);
   while (::waitpid(running_->child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  const std::ios_base::iostate state = std::cout.rdstate();
-  std::cout.rdbuf(running_->original);
-  std::cout.setstate(state);
+  running_->console.listen(nullptr);
+  ::close(running_->own_fd);
   running_.reset();
   ::munmap(terminal, sizeof(shared_terminal));
   terminal = nullptr;
+  line_fd = -1;
 }

@@ -1,6 +1,6 @@
 // The status line's wording: each test in the words of its report heading,
 // who runs it, and how long it and the run have taken.
-#include "report/status_line.hpp"
+#include "status/status_line.hpp"
 
 #include <cstdio>
 
