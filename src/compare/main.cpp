@@ -1,16 +1,19 @@
-// ulvane-yelb-compare: runs the benchmark several times in each of two or
-// more directories, in an order that spreads drift over all of them, and
-// tells which headline figures differ.
+// ulvane-yelb-compare: compares two or more directories, by default in
+// paired short blocks of the benchmark's own calls measured in this
+// process (a ratio with its interval per headline figure), or by whole
+// runs of the benchmark in an order that spreads drift over all of them.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
 
+#include "compare/blocks/blocks_comparison.hpp"
 #include "compare/comparison.hpp"
 #include "compare/summary.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
+#include "results/writing/display.hpp"
 
 namespace {
 
@@ -18,7 +21,14 @@ constexpr const char* program = "ulvane-yelb-compare";
 
 std::string help_text() {
   return results::concat(
-      {"Runs the benchmark ulvane-yelb N times in each directory, in interleaved order\n"
+      {"Compares the directories' file-system speed. --method blocks (the default): runs the\n"
+       "benchmark's own calls in short blocks, alternated between the directories (A B B A),\n"
+       "every test in one thread and in a team, and prints for each headline figure the ratio\n"
+       "directory / reference with its simultaneous interval and a verdict (higher, lower,\n"
+       "equal, undecided), within about --time; OUT gets blocks.csv, comparison.json and each\n"
+       "directory's environment.json.\n\n"
+       "--method runs: runs the benchmark ulvane-yelb N times in each directory, in interleaved "
+       "order\n"
        "(A B B A A B ...), each run in a fresh subdirectory that is removed afterwards, keeps\n"
        "every results file and each directory's environment.json in OUT/<label>/, and prints\n"
        "the medians of each test's single-thread and overall rates with Holm-corrected\n"
@@ -26,7 +36,8 @@ std::string help_text() {
        "output. The default N is the smallest with which the corrected test can reach a\n"
        "verdict at --alpha on the 12 x (directories - 1) headline figures: 6 for two\n"
        "directories at 0.05, 7 for three. Exit status: 0 when every run succeeded, 1 when a\n"
-       "run failed, 2 when refused before running anything, 130/143 on SIGINT/SIGTERM."});
+       "run failed (or a call failed in a block), 2 when refused before running anything,\n"
+       "130/143 on SIGINT/SIGTERM."});
 }
 
 }  // namespace
@@ -36,7 +47,10 @@ int main(int argc, char** argv) {
   app.footer(
       "Examples:\n"
       "  ulvane-yelb-compare /srv/disk /dev/shm\n"
-      "  ulvane-yelb-compare --runs 3 --threads 1 --out cmp --svg cmp.svg /mnt/ext4 /mnt/xfs\n"
+      "  ulvane-yelb-compare --time 2m --threads 1 --out cmp /mnt/ext4 /mnt/xfs\n"
+      "  ulvane-yelb-results cmp/         # the same summary from the files\n"
+      "  ulvane-yelb-compare --method runs --runs 3 --threads 1 --out cmp --svg cmp.svg /mnt/ext4 "
+      "/mnt/xfs\n"
       "  ulvane-yelb-results cmp/*/        # the full table afterwards");
   compare::Options options;
   std::string order = "interleaved";
@@ -45,29 +59,57 @@ int main(int argc, char** argv) {
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
       ->expected(2, 64);
-  app.add_option("--runs", options.runs,
-                 "Runs per directory, at least 2 (default: the fewest that can reach a verdict)")
+  std::string method;
+  app.add_option("--method", method,
+                 "blocks (default): paired short blocks in this process; runs: whole runs of the "
+                 "benchmark (default when --runs, --order or --benchmark is given)")
+      ->type_name("blocks|runs")
+      ->check(CLI::IsMember({"blocks", "runs"}));
+  app.add_option("--block-seconds", options.block_seconds,
+                 "blocks: the length each block is scaled to (default 0.05)")
+      ->type_name("S")
+      ->check(CLI::Range(0.001, 10.0));
+  std::string time = "5m";
+  app.add_option("--time", time,
+                 "blocks: the whole comparison's time, an integer followed by s, m or h "
+                 "(default 5m)")
+      ->type_name("D");
+  app.add_option("--precision", options.precision,
+                 "blocks: the interval's half-width aimed at, in % (default 5)")
+      ->type_name("P")
+      ->check(CLI::Range(0.01, 100.0));
+  app.add_option("--margin", options.margin,
+                 "blocks: differences within +-M % count as equal (default 0)")
+      ->type_name("M")
+      ->check(CLI::Range(0.0, 100.0));
+  app.add_option(
+         "--runs", options.runs,
+         "runs: runs per directory, at least 2 (default: the fewest that can reach a verdict)")
       ->type_name("N")
       ->check(CLI::Range(2, 100000));
   app.add_option("--threads", options.threads,
-                 "OMP_NUM_THREADS for every run (default: the environment as it is)")
+                 "The team's threads (runs: OMP_NUM_THREADS for every run; default: the "
+                 "benchmark's own rule)")
       ->type_name("T")
       ->check(CLI::Range(1, 128));
-  app.add_option("--order", order,
-                 "interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
-                 "mistakes drift over time for a difference and is there to show it")
+  app.add_option(
+         "--order", order,
+         "runs: interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
+         "mistakes drift over time for a difference and is there to show it")
       ->type_name("interleaved|sequential")
       ->check(CLI::IsMember({"interleaved", "sequential"}));
   results::add_alpha_option(app, options.alpha,
-                            "Family-wise significance level of the verdicts (default 0.05)");
+                            "Family-wise level of the verdicts and intervals (default 0.05)");
   app.add_option("--out", options.out,
                  "Folder for the results files, new or empty, not inside a measured directory "
                  "(default: ./ulvane-yelb-compare-<date>-<time>)")
       ->type_name("DIR");
-  app.add_option("--svg", options.svg, "Also draw the chart of the groups into FILE")
+  app.add_option("--svg", options.svg,
+                 "Also draw the chart into FILE (blocks: each ratio with its interval)")
       ->type_name("FILE");
-  app.add_option("--benchmark", options.benchmark,
-                 "The benchmark to run (default: ulvane-yelb beside this program, else on PATH)")
+  app.add_option(
+         "--benchmark", options.benchmark,
+         "runs: the benchmark to run (default: ulvane-yelb beside this program, else on PATH)")
       ->type_name("PATH");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_COMPARE_VERSION}));
   try {
@@ -76,10 +118,33 @@ int main(int argc, char** argv) {
     int status = app.exit(error);
     return status == 0 ? 0 : compare::exit_refused;
   }
+  std::vector<std::string> given;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 0 && !option->get_lnames().empty()) {
+      given.push_back("--" + option->get_lnames().front());
+    }
+  }
+  compare::MethodChoice choice = compare::choose_method(method, given);
+  if (!choice.problem.empty()) {
+    std::cerr << program << ": " << choice.problem << " (nothing was run)\n";
+    return compare::exit_refused;
+  }
+  options.method = choice.method;
+  if (std::optional<double> seconds = compare::parse_duration(time)) {
+    options.time_seconds = *seconds;
+  } else {
+    std::cerr << program << ": --time " << results::printable(time)
+              << ": give an integer followed by s, m or h, such as 90s or 5m (nothing was run)\n";
+    return compare::exit_refused;
+  }
+  options.version = ULVANE_YELB_COMPARE_VERSION;
   options.order = *compare::parse_order(order);
   for (int i = 0; i < argc; i++) {
     if (i > 0) options.command_line += ' ';
     options.command_line += compare::shell_quoted(argv[i]);
+  }
+  if (options.method == compare::Method::blocks) {
+    return compare::blocks::run_blocks_comparison(options, std::cout, std::cerr, ::isatty(2) == 1);
   }
   return compare::run_comparison(options, std::cout, std::cerr, ::isatty(2) == 1);
 }
