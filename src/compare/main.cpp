@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   app.add_option("--block-seconds", options.block_seconds,
                  "blocks: the length each block is scaled to (default 0.05)")
       ->type_name("S")
+      ->check(results::finite_number)
       ->check(CLI::Range(0.001, 10.0));
   std::string time = "5m";
   app.add_option("--time", time,
@@ -77,10 +78,12 @@ int main(int argc, char** argv) {
   app.add_option("--precision", options.precision,
                  "blocks: the interval's half-width aimed at, in % (default 5)")
       ->type_name("P")
+      ->check(results::finite_number)
       ->check(CLI::Range(0.01, 100.0));
   app.add_option("--margin", options.margin,
                  "blocks: differences within +-M % count as equal (default 0)")
       ->type_name("M")
+      ->check(results::finite_number)
       ->check(CLI::Range(0.0, 100.0));
   app.add_option(
          "--runs", options.runs,
