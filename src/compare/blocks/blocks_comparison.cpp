@@ -231,7 +231,12 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   outputs.out = preflight.out;
   outputs.labels = labels;
   for (const Directory& d : directories) outputs.folders.push_back(d.folder);
+  for (const results::Environment& environment : environments)
+    outputs.environments.emplace_back(environment);
   outputs.settings = settings;
+  outputs.threads = threads;
+  outputs.time_seconds = options.time_seconds;
+  outputs.block_seconds = options.block_seconds;
   outputs.svg = options.svg;
   outputs.table = std::move(table);
   outputs.records = std::move(records);

@@ -4,6 +4,7 @@
 // ulvane-yelb-results prints the same summary from the files.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ struct Outputs {
   std::string out;                   // the output folder
   std::vector<std::string> labels;   // the directories' labels, the reference first
   std::vector<std::string> folders;  // OUT/<label> of each
+  std::vector<std::optional<results::Environment>> environments;  // of each, as recorded
   results::blocks::Settings settings;
+  int threads = 1;                            // the team's size
+  double time_seconds = 0;                    // --time
+  double block_seconds = 0;                   // --block-seconds
   std::string svg;                            // empty: no chart
   std::vector<results::blocks::Block> table;  // every complete round's blocks
   std::vector<FigureRecord> records;          // the figures measured, in order

@@ -62,6 +62,7 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
     }
     if (record.planned == 0 && record.rounds == rb::first_stage_rounds) {
       const double per_round = first_stage_seconds / rb::first_stage_rounds;
+      record.first_stage_seconds = record.seconds;
       const double left = share_seconds - record.seconds;
       record.overrun = left < 0 ? -left : 0;
       int affordable = rb::first_stage_rounds;
