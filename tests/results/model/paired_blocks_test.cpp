@@ -11,55 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "blocks_support.hpp"
+
 namespace {
 
 using results::Scope;
 using FigureTest = results::Test;
 namespace blocks = results::blocks;
 
-// Thirty rounds of log ratios in ten batches of three: batches of mean 0.2
-// and 0 in turn, so the mean is 0.1, the batch means lie 0.1 either side
-// and one round's variance is 10 * 0.01 / 9 * 3 = 1/30.
-std::vector<double> hand_series() {
-  std::vector<double> series;
-  for (int batch = 0; batch < blocks::batch_count; batch++) {
-    const std::vector<double> three =
-        batch % 2 == 0 ? std::vector<double>{0.1, 0.2, 0.3} : std::vector<double>{0.1, -0.2, 0.1};
-    series.insert(series.end(), three.begin(), three.end());
-  }
-  return series;
-}
+using results_test::hand_series;
 
-// A table of blocks for two or three directories whose rounds have the
-// given log ratios (the third directory twice each). The reference's two
-// blocks have rates 50 and 200 (mean log rate ln 100, where the log of the
-// mean rate would be ln 125); each other directory's two blocks lie 0.05
-// either side of its level. Round 0 is wild, to show that it is left out.
 std::vector<blocks::Block> table(const std::vector<double>& log_ratios,
                                  const std::vector<std::string>& directories,
                                  FigureTest test = FigureTest::files_streams,
                                  Scope scope = Scope::single) {
-  std::vector<blocks::Block> rows;
-  const std::vector<int> order = blocks::round_order(static_cast<int>(directories.size()));
-  for (std::size_t round = 0; round <= log_ratios.size(); round++) {
-    std::vector<int> seen(directories.size(), 0);
-    for (std::size_t position = 0; position < order.size(); position++) {
-      const int directory = order[position];
-      const int nth = seen[directory]++;
-      double rate;
-      if (directory == 0) {
-        rate = nth == 0 ? 50 : 200;
-      } else if (round == 0) {
-        rate = 1e9;
-      } else {
-        const double level = log_ratios[round - 1] * directory;
-        rate = 100 * std::exp(level + (nth == 0 ? 0.05 : -0.05));
-      }
-      rows.push_back({directories[directory], test, scope, static_cast<int>(round),
-                      static_cast<int>(position), 1000, 1000 / rate, rate});
-    }
-  }
-  return rows;
+  return results_test::blocks_table(log_ratios, directories, test, scope);
 }
 
 TEST(PairedBlocks, RoundOrderMirrorsTheDirectories) {
