@@ -79,7 +79,9 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
 // ends the comparison with status 1 and leaves the directories as found.
 TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
   auto result = run_compare({"--threads", "1", "--out", out_.string(), a_.string(), b_.string()},
-                            {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_FAIL=data-x86-64-Linux"},
+                            {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_FAIL=data-x86-64-Linux",
+                             // The shim loads before a sanitizer's runtime.
+                             "ASAN_OPTIONS=verify_asan_link_order=0"},
                             temp_.path());
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_NE(result.err.find("a call failed in a block: files-streams in a: a file could not be "

@@ -178,20 +178,27 @@ RoundResult FigureBlocks::round(int number) {
   const std::vector<int> order = results::blocks::round_order(static_cast<int>(places_.size()));
   if (count_ == 0) {
     // Probes in the reference directory, doubling until a block lasts a
-    // quarter of the aim, then scaled to the aim. Not recorded.
+    // quarter of the aim, then scaled to the aim. Not recorded. Each count
+    // runs twice and the faster counts, so that a cold first call (the
+    // first file of a directory, a symbol bound on first use) does not
+    // stop the doubling at a count far too small.
     std::int64_t probe = 1;
     for (;;) {
-      if (interrupted_()) {
-        result.interrupted = true;
-        return result;
+      double fastest = 0;
+      for (int repeat = 0; repeat < 2; repeat++) {
+        if (interrupted_()) {
+          result.interrupted = true;
+          return result;
+        }
+        Measured m = block(0, probe);
+        if (m.outcome != outcome_measured) {
+          result.failure = failure_text(0, m);
+          return result;
+        }
+        fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
       }
-      Measured m = block(0, probe);
-      if (m.outcome != outcome_measured) {
-        result.failure = failure_text(0, m);
-        return result;
-      }
-      if (m.seconds >= block_seconds_ / 4 || probe >= largest_count(test_)) {
-        count_ = calibrated(probe, m.seconds);
+      if (fastest >= block_seconds_ / 4 || probe >= largest_count(test_)) {
+        count_ = calibrated(probe, fastest);
         break;
       }
       probe = std::min(probe * 2, largest_count(test_));

@@ -27,7 +27,8 @@ bool make_full_file(const char* name, const char* data) {
 
 void fill_buffer(Worker& worker) {
   if (worker.buffer) return;
-  worker.buffer = std::make_unique<char[]>(static_cast<std::size_t>(file_length));
+  // Filled once below, so not value-initialised first.
+  worker.buffer.reset(new char[static_cast<std::size_t>(file_length)]);
   std::memset(worker.buffer.get(), fill_byte, static_cast<std::size_t>(file_length));
 }
 
@@ -88,13 +89,19 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
       t.outcome = bytewise_write_outcome(w.out);
       w.out.close();
       break;
-    case test_bytewise_read:
+    case test_bytewise_read: {
+      // The byte goes to a local, as in the benchmark's spans: a member
+      // of the worker could share memory with the stream for all the
+      // compiler knows, and the stream's state would be loaded anew for
+      // every byte.
+      char c = 0;
       open_for_bytewise_read(w.in, w.name);
-      timed_span(start, end, t.seconds, t.rate, done,
-                 [&] { read_bytes_bytewise(w.in, w.byte, count); });
+      timed_span(start, end, t.seconds, t.rate, done, [&] { read_bytes_bytewise(w.in, c, count); });
       t.outcome = bytewise_read_outcome(w.in);
       w.in.close();
+      w.byte = c;
       break;
+    }
     case test_bulk_read:
       open_and_size(w.in, w.name, w.size);
       w.in.seekg(0);

@@ -17,12 +17,13 @@ namespace compare::blocks {
 struct FigureRecord {
   results::Test test{};
   results::Scope scope{};
-  int rounds = 0;       // rounds taken after round 0
-  int planned = 0;      // rounds planned once the first stage is in; 0 before
-  double seconds = 0;   // wall time of the figure's rounds
-  double share = 0;     // its share of the time, in seconds
-  double overrun = 0;   // how far the first stage alone went past the share
-  std::string failure;  // a failed call; the figure then has no blocks in the table
+  int rounds = 0;                  // rounds taken after round 0
+  int planned = 0;                 // rounds planned once the first stage is in; 0 before
+  double seconds = 0;              // wall time of the figure's rounds
+  double share = 0;                // its share of the time, in seconds
+  double first_stage_seconds = 0;  // round 0 and the first stage, once they are in
+  double overrun = 0;              // how far the first stage alone went past the share
+  std::string failure;             // a failed call; the figure then has no blocks in the table
   bool interrupted = false;
 };
 
