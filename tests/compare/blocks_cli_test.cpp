@@ -88,7 +88,9 @@ TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
                             "created or opened"),
             std::string::npos)
       << result.err;
-  EXPECT_EQ(result.out.find("files-streams  single"), std::string::npos) << result.out;
+  // No figure: blocks.csv holds its header alone.
+  EXPECT_EQ(test_support::read_file(out_ / "blocks.csv"),
+            "directory,test,scope,round,position,count,seconds,rate\n");
   EXPECT_TRUE(entries(a_).empty());
   EXPECT_TRUE(entries(b_).empty());
 }
@@ -116,6 +118,14 @@ TEST_F(BlocksCli, AnInterruptedComparisonLeavesNothingBehind) {
     EXPECT_TRUE(entries(a_).empty());
     EXPECT_TRUE(entries(b_).empty());
     EXPECT_TRUE(fs::exists(out_ / "a" / "environment.json"));
+    // The summary of the rounds done says why it ends there, and so does
+    // comparison.json.
+    EXPECT_NE(result.out.find(signal == SIGINT ? "Stopped by SIGINT" : "Stopped by SIGTERM"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(test_support::read_file(out_ / "comparison.json")
+                  .find(signal == SIGINT ? "\"SIGINT\"" : "\"SIGTERM\""),
+              std::string::npos);
   }
 }
 
