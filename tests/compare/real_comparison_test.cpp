@@ -79,8 +79,9 @@ TEST(RealComparison, BlocksWithinAMinute) {
   EXPECT_TRUE(compare_test::entries(disk.path()).empty());
   EXPECT_TRUE(compare_test::entries(memory.path()).empty());
   const std::string a = disk.path().filename().string(), b = memory.path().filename().string();
-  EXPECT_EQ(compare_test::entries(out), (std::vector<std::string>{"blocks.csv", "comparison.json",
-                                                                  std::min(a, b), std::max(a, b)}));
+  std::vector<std::string> expected{"blocks.csv", "comparison.json", a, b};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(compare_test::entries(out), expected);
   for (const std::string& label : {a, b}) {
     std::string environment = test_support::read_file(out / label / "environment.json");
     EXPECT_NE(environment.find("\"banner\": \"ulvane-yelb-compare "), std::string::npos)
