@@ -62,17 +62,17 @@ BlockProgress::BlockProgress(std::ostream& err, bool terminal, int figures, doub
 std::string BlockProgress::line(int figure, const FigureRecord& record,
                                 Clock::time_point now) const {
   std::string text =
-      results::concat({"figure ", std::to_string(figure), " of ", std::to_string(figures_), " ",
+      results::concat({"figure ", std::to_string(figure), "/", std::to_string(figures_), " ",
                        test_word(record.test), " ", scope_word(record.scope), ": "});
   if (record.planned == 0) {
-    text += results::concat({"first stage, round ", std::to_string(record.rounds), " of ",
+    text += results::concat({"first stage ", std::to_string(record.rounds), "/",
                              std::to_string(results::blocks::first_stage_rounds)});
   } else {
     text += results::concat(
-        {"round ", std::to_string(record.rounds), " of ", std::to_string(record.planned)});
+        {"round ", std::to_string(record.rounds), "/", std::to_string(record.planned)});
   }
   const double left = budget_ - seconds_between(begin_, now);
-  return text + ", about " + clock_text(std::max(0.0, left)) + " left";
+  return text + ", " + clock_text(std::max(0.0, left)) + " left";
 }
 
 void BlockProgress::round(int figure, const FigureRecord& record) {

@@ -27,8 +27,8 @@ class BlockProgress {
   // Clears the line before other text is printed.
   void clear();
 
-  // "figure 3 of 12 bytewise-write single: first stage, round 12 of 30,
-  // about 4:10 left" for the record at the time given.
+  // "figure 3/12 bytewise-write single: first stage 12/30, 4:10 left", or
+  // "... round 41/96, ..." once planned, for the record at the time given.
   std::string line(int figure, const FigureRecord& record, Clock::time_point now) const;
 
  private:
