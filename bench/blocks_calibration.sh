@@ -36,6 +36,6 @@ done
 awk -v x="$excluded" -v n="$rows" 'BEGIN {
   nominal = 0.5 / 12
   margin = 1.96 * sqrt(nominal * (1 - nominal) / (n > 0 ? n : 1))
-  printf "%d of %d intervals excluded no change: %.1f %% (nominal %.1f %%, +-%.1f %% for %d rows)\n",
-         x, n, n > 0 ? 100 * x / n : 0, 100 * nominal, 100 * margin, n
+  share = n > 0 ? 100 * x / n : 0
+  printf "%d of %d intervals excluded no change: %.1f %% (nominal %.1f %%, +-%.1f %% for %d rows)\n", x, n, share, 100 * nominal, 100 * margin, n
 }'
