@@ -41,4 +41,12 @@ std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_
   return rows;
 }
 
+std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  }
+  return out;
+}
+
 }  // namespace results_test

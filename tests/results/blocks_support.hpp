@@ -25,4 +25,8 @@ std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_
                                                  results::Test test = results::Test::files_streams,
                                                  results::Scope scope = results::Scope::single);
 
+// The text with every run of spaces squeezed to one, to compare table
+// rows without their padding.
+std::string squeezed(const std::string& text);
+
 }  // namespace results_test

@@ -79,6 +79,7 @@ using FigureIndex = std::tuple<Test, Scope, std::string>;
 
 std::string duration_text(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) return "-";
+  if (seconds < 9.95) return formatted("%.1f s", seconds);
   if (seconds < 99.5) return formatted("%.0f s", seconds);
   if (seconds < 99.5 * 60) return formatted("%.0f min", seconds / 60);
   return formatted(seconds < 1e9 ? "%.1f h" : "%.3g h", seconds / 3600);

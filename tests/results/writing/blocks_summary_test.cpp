@@ -50,20 +50,12 @@ std::string summary_of(const blocks::BlocksComparison& comparison) {
   return out.str();
 }
 
-std::string squeezed(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
-  }
-  return out;
-}
-
 // The line that starts so, once runs of spaces are squeezed to one.
 std::string row_of(const std::string& summary, const std::string& start) {
   std::istringstream lines(summary);
   std::string line;
   while (std::getline(lines, line)) {
-    if (squeezed(line).rfind(start, 0) == 0) return squeezed(line);
+    if (results_test::squeezed(line).rfind(start, 0) == 0) return results_test::squeezed(line);
   }
   return "";
 }
@@ -82,22 +74,22 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
   EXPECT_NE(summary.find("alpha = 0.05"), std::string::npos);
   EXPECT_NE(summary.find("2 threads"), std::string::npos);
   EXPECT_EQ(summary.find("Stopped by"), std::string::npos);
-  EXPECT_EQ(squeezed(row_of(summary, "test ")),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "test ")),
             "test scope unit groups rounds ratio low high verdict");
   // Mean 0.3, half-width 0.126929: e^0.3 = 1.350, e^0.173 = 1.189, e^0.427 = 1.533.
-  EXPECT_EQ(squeezed(row_of(summary, "files-streams single")),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")),
             "files-streams single files/sec [1] vs [2] 30 1.350 1.189 1.533 higher");
   // The hand-worked table: 49 rounds would settle it, 19 more of 4 blocks
   // lasting 1000 / rate seconds each.
-  const std::string undecided = squeezed(row_of(summary, "bytewise-write overall"));
+  const std::string undecided = results_test::squeezed(row_of(summary, "bytewise-write overall"));
   EXPECT_EQ(undecided.rfind("bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 "
                             "undecided: +-13.5% reached, about ",
                             0),
             0u)
       << undecided;
-  EXPECT_EQ(squeezed(row_of(summary, "bulk-read single")),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "bulk-read single")),
             "bulk-read single MB/sec [1] vs [2] 10 - - - too few rounds (30 needed)");
-  EXPECT_EQ(squeezed(row_of(summary, "files-descriptors overall")),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-descriptors overall")),
             "files-descriptors overall files/sec [1] vs [2] 0 - - - too few rounds (30 needed)");
   // Twelve rows: every headline figure, estimated or not.
   int rows = 0;
@@ -121,9 +113,9 @@ TEST(BlocksSummary, SignalOverrunsAndMargin) {
       << summary;
   EXPECT_NE(summary.find("margin: +-30%"), std::string::npos) << summary;
   // Within +-30 %: equal; 1.189 to 1.532 reaches beyond 1.3 on one side.
-  EXPECT_EQ(squeezed(row_of(summary, "bytewise-write overall")),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "bytewise-write overall")),
             "bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 equal");
-  EXPECT_EQ(squeezed(row_of(summary, "files-streams single")).rfind("undecided", 0),
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")).rfind("undecided", 0),
             std::string::npos);
 }
 
@@ -131,7 +123,8 @@ TEST(BlocksSummary, DurationsAndVerdictCells) {
   struct Case {
     double seconds;
     const char* text;
-  } cases[] = {{0, "0 s"}, {40.4, "40 s"}, {150, "2 min"}, {7200, "2.0 h"}, {-1, "-"}};
+  } cases[] = {{0, "0.0 s"},   {6.24, "6.2 s"}, {40.4, "40 s"},
+               {150, "2 min"}, {7200, "2.0 h"}, {-1, "-"}};
   for (const Case& c : cases) EXPECT_EQ(blocks::duration_text(c.seconds), c.text) << c.seconds;
   blocks::Estimate estimate;
   estimate.rounds = 30;
