@@ -9,6 +9,7 @@
 #include "results/writing/blocks_files.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/display.hpp"
+#include "results/writing/forest_svg.hpp"
 
 namespace compare::blocks {
 
@@ -51,6 +52,11 @@ bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err)
   results::blocks::write_comparison_json(json, comparison);
   ok = write_file(outputs.out + "/comparison.json", json.str(), err) && ok;
   results::blocks::write_blocks_summary(out, comparison);
+  if (!outputs.svg.empty()) {
+    std::ostringstream chart;
+    results::blocks::write_forest_svg(chart, comparison);
+    ok = write_file(outputs.svg, chart.str(), err) && ok;
+  }
   return ok;
 }
 
