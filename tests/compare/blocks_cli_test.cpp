@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -72,6 +73,23 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
     EXPECT_TRUE(entries(a_).empty()) << c.message;
     EXPECT_TRUE(entries(b_).empty()) << c.message;
   }
+}
+
+// Room for the blocks' files of every thread: a tiny tmpfs in a private
+// mount namespace is refused before anything is measured.
+TEST_F(BlocksCli, ADirectoryWithoutRoomIsRefused) {
+  if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root and unshare -m for a private tmpfs mount";
+  }
+  auto result = run_compare(
+      {"-m", "sh", "-c", "mount -t tmpfs -o size=8m tmpfs \"$1\" && shift && exec \"$@\"", "sh",
+       b_.string(), ULVANE_YELB_COMPARE, "--threads", "1", "--out", out_.string(), a_.string(),
+       b_.string()},
+      {}, temp_.path(), {}, "/usr/bin/unshare");
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_NE(result.err.find("free, but one run needs about"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_TRUE(entries(a_).empty());
 }
 
 // A call that fails in a block (every open of a scratch file refused by
