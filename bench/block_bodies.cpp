@@ -128,7 +128,8 @@ void byte_read_plain(benchmark::State& state) {
 void bulk_read_plain(benchmark::State& state) {
   FreshDirectory dir;
   bench_support::make_scratch_file(name);
-  auto data = std::make_unique<char[]>(static_cast<std::size_t>(file_length));
+  // Not value-initialised: the program's buffer is filled once, before.
+  std::unique_ptr<char[]> data(new char[static_cast<std::size_t>(file_length)]);
   std::ifstream in;
   for (auto _ : state) {
     in.open(name, std::ios::in | std::ios::binary);
