@@ -27,17 +27,16 @@ std::string help_text() {
        "directory / reference with its simultaneous interval and a verdict (higher, lower,\n"
        "equal, undecided), within about --time; OUT gets blocks.csv, comparison.json and each\n"
        "directory's environment.json.\n\n"
-       "--method runs: runs the benchmark ulvane-yelb N times in each directory, in interleaved "
-       "order\n"
-       "(A B B A A B ...), each run in a fresh subdirectory that is removed afterwards, keeps\n"
-       "every results file and each directory's environment.json in OUT/<label>/, and prints\n"
-       "the medians of each test's single-thread and overall rates with Holm-corrected\n"
-       "Mann-Whitney verdicts. Progress goes to standard error, the summary to standard\n"
-       "output. The default N is the smallest with which the corrected test can reach a\n"
-       "verdict at --alpha on the 12 x (directories - 1) headline figures: 6 for two\n"
-       "directories at 0.05, 7 for three. Exit status: 0 when every run succeeded, 1 when a\n"
-       "run failed (or a call failed in a block), 2 when refused before running anything,\n"
-       "130/143 on SIGINT/SIGTERM."});
+       "--method runs: runs the benchmark ulvane-yelb N times in each directory, in\n"
+       "interleaved order (A B B A A B ...), each run in a fresh subdirectory that is removed\n"
+       "afterwards, keeps every results file and each directory's environment.json in\n"
+       "OUT/<label>/, and prints the medians of each test's single-thread and overall rates\n"
+       "with Holm-corrected Mann-Whitney verdicts. The default N is the smallest with which\n"
+       "the corrected test can reach a verdict at --alpha on the 12 x (directories - 1)\n"
+       "headline figures: 6 for two directories at 0.05, 7 for three.\n\n"
+       "Progress goes to standard error, the summary to standard output. Exit status: 0 when\n"
+       "everything was measured, 1 when a run failed or a call failed in a block, 2 when\n"
+       "refused before running anything, 130/143 on SIGINT/SIGTERM."});
 }
 
 }  // namespace
