@@ -5,8 +5,16 @@
 # runs alone; both variants of a body or span share all other work, so the
 # difference of their totals is what the program's version adds (per
 # iteration for a loop body, per span for a whole span).
-# Usage: bench/instructions.sh [bodies|spans|all] [build directory] [span...]
+# Usage: bench/instructions.sh [bodies|spans|blocks|all] [build directory] [span...]
+#        bench/instructions.sh unchanged BUILD OTHER_BUILD
 #   bodies  the loop bodies (ulvane-yelb-bench), about a minute each
+#   blocks  one block of each test of the comparison program
+#           (ulvane-yelb-block-bench) against the same calls written
+#           plainly: what a block adds per iteration (per block for the
+#           bulk tests), a few minutes
+#   unchanged  the benchmark's span functions disassembled in two builds
+#           (span_disassembly.sh) and compared: the same instructions, or
+#           the difference
 #   spans   whole byte-wise and bulk spans (ulvane-yelb-spans): the
 #           single-thread test and one MPI process; a byte-wise span writes
 #           and reads 8 MiB byte by byte under valgrind, several minutes
@@ -14,6 +22,19 @@
 #           mpi_bulk); the default is every span the binary has
 set -euo pipefail
 what=${1:-all}
+here=$(dirname "$(realpath "$0")")
+if [[ $what == unchanged ]]; then
+  functions=('run_bytewise_test(std::ostream&)' 'run_bulk_test(std::ostream&)'
+    'run_file_handling_tests(std::ostream&)' 'run_transfer_region(std::ostream&)'
+    'run_stream_files_region(std::ostream&)' 'run_descriptor_files_region(std::ostream&)')
+  a=$("$here/span_disassembly.sh" "$2/ulvane-yelb" "${functions[@]}")
+  b=$("$here/span_disassembly.sh" "$3/ulvane-yelb" "${functions[@]}")
+  [[ $(grep -c . <<<"$a") -gt ${#functions[@]} ]] || { echo "no span functions found" >&2; exit 2; }
+  if diff <(echo "$a") <(echo "$b"); then
+    echo "the span functions are the same instructions in both builds ($(wc -l <<<"$a") lines)"
+  fi
+  exit
+fi
 build=$(realpath "${2:-build/release}")
 shift $(($# > 2 ? 2 : $#))
 work=$(mktemp -d)
@@ -34,6 +55,19 @@ if [[ $what == bodies || $what == all ]]; then
     program=$(count "$bench" "${body}_program")
     plain=$(count "$bench" "${body}_plain")
     printf '%-24s %12d %16d %16d %14.4f\n' "$body" "$iterations" "$program" "$plain" \
+      "$(awk -v a="$program" -v b="$plain" -v n="$iterations" 'BEGIN {print (a - b) / n}')"
+  done
+fi
+
+if [[ $what == blocks || $what == all ]]; then
+  blocks=$build/bench/ulvane-yelb-block-bench
+  printf '%-24s %12s %16s %16s %14s\n' "block" iterations "block (Ir)" "plain (Ir)" "added/iter"
+  for test in stream_files descriptor_files named_descriptor_files byte_write byte_read bulk_read \
+    bulk_write; do
+    case $test in byte_*) iterations=1000000 ;; bulk_*) iterations=1 ;; *) iterations=20000 ;; esac
+    program=$(count "$blocks" "${test}_program")
+    plain=$(count "$blocks" "${test}_plain")
+    printf '%-24s %12d %16d %16d %14.4f\n' "$test" "$iterations" "$program" "$plain" \
       "$(awk -v a="$program" -v b="$plain" -v n="$iterations" 'BEGIN {print (a - b) / n}')"
   done
 fi

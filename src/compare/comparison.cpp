@@ -123,17 +123,6 @@ std::string check_everything(const Options& options, Setup& setup) {
   return found.problem;
 }
 
-// Subdirectories an earlier comparison, killed outright, left behind.
-void name_stale_leftovers(const std::vector<Target>& targets, std::ostream& err) {
-  for (const Target& target : targets) {
-    for (const std::string& path : stale_leftovers(target.path)) {
-      err << program << ": " << results::printable(path)
-          << ": left by an earlier comparison that was killed (its process is gone); remove it "
-             "when it is no longer needed\n";
-    }
-  }
-}
-
 // Writes each group's environment.json; false after saying why.
 bool record_environments(const std::vector<Group>& groups, OutClaim& claim, std::ostream& err) {
   bool ok = true;

@@ -21,6 +21,13 @@ struct Options {
   std::string svg;        // empty: no chart
   std::string benchmark;  // empty: beside this program, else on PATH
   std::string command_line;
+  // The blocks method's own settings.
+  Method method = Method::blocks;
+  double block_seconds = 0.05;  // the length a block is scaled to
+  double time_seconds = 300;    // the whole comparison's budget
+  double precision = 5;         // %, the half-width aimed at
+  double margin = 0;            // %, within which two directories count as equal
+  std::string version;          // this program's, for the environments
 };
 
 inline constexpr int exit_all_ran = 0;

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "results/writing/display.hpp"
+
 namespace compare {
 
 namespace {
@@ -72,6 +74,17 @@ std::vector<std::string> stale_leftovers(const std::string& directory) {
   ::closedir(dir);
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// Subdirectories an earlier comparison, killed outright, left behind.
+void name_stale_leftovers(const std::vector<Target>& targets, std::ostream& err) {
+  for (const Target& target : targets) {
+    for (const std::string& path : stale_leftovers(target.path)) {
+      err << "ulvane-yelb-compare: " << results::printable(path)
+          << ": left by an earlier comparison that was killed (its process is gone); remove it "
+             "when it is no longer needed\n";
+    }
+  }
 }
 
 }  // namespace compare

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "compare/preflight.hpp"
 
 namespace compare {
 
@@ -25,5 +28,9 @@ std::optional<pid_t> work_directory_owner(std::string_view name);
 // The entries of directory named as above whose process no longer exists,
 // as full paths, sorted.
 std::vector<std::string> stale_leftovers(const std::string& directory);
+
+// Names on err every such entry of the measured directories, as left by
+// an earlier comparison that was killed outright; they stay.
+void name_stale_leftovers(const std::vector<Target>& targets, std::ostream& err);
 
 }  // namespace compare

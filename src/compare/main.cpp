@@ -1,17 +1,20 @@
-// ulvane-yelb-compare: runs the benchmark several times in each of two or
-// more directories, in an order that spreads drift over all of them, and
-// tells which headline figures differ.
+// ulvane-yelb-compare: compares two or more directories, by default in
+// paired short blocks of the benchmark's own calls measured in this
+// process (a ratio with its interval per headline figure), or by whole
+// runs of the benchmark in an order that spreads drift over all of them.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
 
+#include "compare/blocks/blocks_comparison.hpp"
 #include "compare/comparison.hpp"
 #include "compare/count_option_cli.hpp"
 #include "compare/shell_word.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
+#include "results/writing/display.hpp"
 
 namespace {
 
@@ -19,17 +22,24 @@ constexpr const char* program = "ulvane-yelb-compare";
 
 std::string help_text() {
   return results::concat(
-      {"Runs the benchmark ulvane-yelb N times in each directory, in interleaved order\n"
-       "(A B B A A B ...), each run in a fresh subdirectory that is removed afterwards, keeps\n"
-       "every results file and each directory's environment.json in OUT/<label>/, and prints\n"
-       "the medians of each test's single-thread and overall rates with Holm-corrected\n"
-       "Mann-Whitney verdicts. Progress goes to standard error, the summary to standard\n"
-       "output. The default N is the smallest with which the corrected test can reach a\n"
-       "verdict at --alpha on the 12 x (directories - 1) headline figures: 6 for two\n"
-       "directories at 0.05, 7 for three. Exit status: 0 when every run succeeded, 1 when a\n"
-       "run failed or gave no figures, something was left in a measured directory or the\n"
-       "summary could not be written, 2 when refused before running anything, 128 + the\n"
-       "signal on SIGINT, SIGTERM, SIGHUP or SIGPIPE (130, 143, 129, 141)."});
+      {"Compares the directories' file-system speed. --method blocks (the default): runs the\n"
+       "benchmark's own calls in short blocks, alternated between the directories (A B B A),\n"
+       "every test in one thread and in a team, and prints for each headline figure the ratio\n"
+       "directory / reference with its simultaneous interval and a verdict (higher, lower,\n"
+       "equal, undecided), within about --time; OUT gets blocks.csv, comparison.json and each\n"
+       "directory's environment.json.\n\n"
+       "--method runs: runs the benchmark ulvane-yelb N times in each directory, in\n"
+       "interleaved order (A B B A A B ...), each run in a fresh subdirectory that is removed\n"
+       "afterwards, keeps every results file and each directory's environment.json in\n"
+       "OUT/<label>/, and prints the medians of each test's single-thread and overall rates\n"
+       "with Holm-corrected Mann-Whitney verdicts. The default N is the smallest with which\n"
+       "the corrected test can reach a verdict at --alpha on the 12 x (directories - 1)\n"
+       "headline figures: 6 for two directories at 0.05, 7 for three.\n\n"
+       "Progress goes to standard error, the summary to standard output. Exit status: 0 when\n"
+       "everything was measured, 1 when a run failed or gave no figures, a call failed in a\n"
+       "block, something was left in a measured directory or the summary could not be\n"
+       "written, 2 when refused before running anything, 128 + the signal on SIGINT,\n"
+       "SIGTERM, SIGHUP or SIGPIPE (130, 143, 129, 141)."});
 }
 
 }  // namespace
@@ -39,7 +49,10 @@ int main(int argc, char** argv) {
   app.footer(
       "Examples:\n"
       "  ulvane-yelb-compare /srv/disk /dev/shm\n"
-      "  ulvane-yelb-compare --runs 3 --threads 1 --out cmp --svg cmp.svg /mnt/ext4 /mnt/xfs\n"
+      "  ulvane-yelb-compare --time 2m --threads 1 --out cmp /mnt/ext4 /mnt/xfs\n"
+      "  ulvane-yelb-results cmp/         # the same summary from the files\n"
+      "  ulvane-yelb-compare --method runs --runs 3 --threads 1 --out cmp --svg cmp.svg /mnt/ext4 "
+      "/mnt/xfs\n"
       "  ulvane-yelb-results cmp/*/        # the full table afterwards");
   compare::Options options;
   std::string order = "interleaved", runs_text, threads_text;
@@ -48,27 +61,57 @@ int main(int argc, char** argv) {
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
       ->expected(2, 64);
+  std::string method;
+  app.add_option("--method", method,
+                 "blocks (default): paired short blocks in this process; runs: whole runs of the "
+                 "benchmark (default when --runs, --order or --benchmark is given)")
+      ->type_name("blocks|runs")
+      ->check(CLI::IsMember({"blocks", "runs"}));
+  app.add_option("--block-seconds", options.block_seconds,
+                 "blocks: the length each block is scaled to (default 0.05)")
+      ->type_name("S")
+      ->check(results::finite_number)
+      ->check(CLI::Range(0.001, 10.0));
+  std::string time = "5m";
+  app.add_option("--time", time,
+                 "blocks: the whole comparison's time, an integer followed by s, m or h "
+                 "(default 5m)")
+      ->type_name("D");
+  app.add_option("--precision", options.precision,
+                 "blocks: the interval's half-width aimed at, in % (default 5)")
+      ->type_name("P")
+      ->check(results::finite_number)
+      ->check(CLI::Range(0.01, 100.0));
+  app.add_option("--margin", options.margin,
+                 "blocks: differences within +-M % count as equal (default 0)")
+      ->type_name("M")
+      ->check(results::finite_number)
+      ->check(CLI::Range(0.0, 100.0));
   compare::add_count_option(
       app, "--runs", runs_text, 2, 100000,
-      "Runs per directory, at least 2 (default: the fewest that can reach a verdict)");
+      "runs: runs per directory, at least 2 (default: the fewest that can reach a verdict)");
   compare::add_count_option(app, "--threads", threads_text, 1, 128,
-                            "OMP_NUM_THREADS for every run (default: the environment as it is)")
+                            "The team's threads (runs: OMP_NUM_THREADS for every run; default: "
+                            "the benchmark's own rule)")
       ->type_name("T");
-  app.add_option("--order", order,
-                 "interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
-                 "mistakes drift over time for a difference and is there to show it")
+  app.add_option(
+         "--order", order,
+         "runs: interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
+         "mistakes drift over time for a difference and is there to show it")
       ->type_name("interleaved|sequential")
       ->check(CLI::IsMember({"interleaved", "sequential"}));
   results::add_alpha_option(app, options.alpha,
-                            "Family-wise significance level of the verdicts (default 0.05)");
+                            "Family-wise level of the verdicts and intervals (default 0.05)");
   app.add_option("--out", options.out,
                  "Folder for the results files, new or empty, not inside a measured directory "
                  "(default: ./ulvane-yelb-compare-<date>-<time>)")
       ->type_name("DIR");
-  app.add_option("--svg", options.svg, "Also draw the chart of the groups into FILE")
+  app.add_option("--svg", options.svg,
+                 "Also draw the chart into FILE (blocks: each ratio with its interval)")
       ->type_name("FILE");
-  app.add_option("--benchmark", options.benchmark,
-                 "The benchmark to run (default: ulvane-yelb beside this program, else on PATH)")
+  app.add_option(
+         "--benchmark", options.benchmark,
+         "runs: the benchmark to run (default: ulvane-yelb beside this program, else on PATH)")
       ->type_name("PATH");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_COMPARE_VERSION}));
   try {
@@ -77,6 +120,26 @@ int main(int argc, char** argv) {
     int status = app.exit(error);
     return status == 0 ? 0 : compare::exit_refused;
   }
+  std::vector<std::string> given;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() > 0 && !option->get_lnames().empty()) {
+      given.push_back("--" + option->get_lnames().front());
+    }
+  }
+  compare::MethodChoice choice = compare::choose_method(method, given);
+  if (!choice.problem.empty()) {
+    std::cerr << program << ": " << choice.problem << " (nothing was run)\n";
+    return compare::exit_refused;
+  }
+  options.method = choice.method;
+  if (std::optional<double> seconds = compare::parse_duration(time)) {
+    options.time_seconds = *seconds;
+  } else {
+    std::cerr << program << ": --time " << results::printable(time)
+              << ": give an integer followed by s, m or h, such as 90s or 5m (nothing was run)\n";
+    return compare::exit_refused;
+  }
+  options.version = ULVANE_YELB_COMPARE_VERSION;
   options.order = *compare::parse_order(order);
   // Checked as counts while parsing; read here.
   if (!runs_text.empty()) options.runs = *compare::read_count(runs_text, 2, 100000).value;
@@ -86,6 +149,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; i++) {
     if (i > 0) options.command_line += ' ';
     options.command_line += compare::shell_word(argv[i]);
+  }
+  if (options.method == compare::Method::blocks) {
+    return compare::blocks::run_blocks_comparison(options, std::cout, std::cerr, ::isatty(2) == 1);
   }
   return compare::run_comparison(options, std::cout, std::cerr, ::isatty(2) == 1);
 }

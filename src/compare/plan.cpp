@@ -2,9 +2,12 @@
 #include "compare/plan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "common/thread_count.hpp"
+#include "compare/count_option.hpp"
+#include "results/model/concat.hpp"
 #include "results/model/mann_whitney.hpp"
 #include "results/model/multiple_testing.hpp"
 
@@ -20,6 +23,56 @@ std::optional<Order> parse_order(std::string_view name) {
   if (name == "interleaved") return Order::interleaved;
   if (name == "sequential") return Order::sequential;
   return std::nullopt;
+}
+
+MethodChoice choose_method(std::string_view given, const std::vector<std::string>& options) {
+  static constexpr std::array<std::string_view, 3> runs_only = {"--runs", "--order", "--benchmark"};
+  static constexpr std::array<std::string_view, 4> blocks_only = {"--block-seconds", "--time",
+                                                                  "--precision", "--margin"};
+  auto is_one_of = [](const std::string& option, const auto& list) {
+    return std::find(list.begin(), list.end(), option) != list.end();
+  };
+  MethodChoice choice;
+  if (given == "runs") {
+    choice.method = Method::runs;
+  } else if (given.empty()) {
+    for (const std::string& option : options) {
+      if (is_one_of(option, runs_only)) choice.method = Method::runs;
+    }
+  }
+  const bool runs = choice.method == Method::runs;
+  for (const std::string& option : options) {
+    if (runs ? is_one_of(option, blocks_only) : is_one_of(option, runs_only)) {
+      choice.problem = results::concat({option, " belongs to --method ", runs ? "blocks" : "runs",
+                                        ", not to --method ", runs ? "runs" : "blocks",
+                                        given.empty() ? " (chosen by the other options)" : ""});
+      break;
+    }
+  }
+  return choice;
+}
+
+std::optional<double> parse_duration(std::string_view text) {
+  if (text.size() < 2) return std::nullopt;
+  double unit = 0;
+  switch (text.back()) {
+    case 's':
+      unit = 1;
+      break;
+    case 'm':
+      unit = 60;
+      break;
+    case 'h':
+      unit = 3600;
+      break;
+    default:
+      return std::nullopt;
+  }
+  // Decimal digits only, as every count this program takes.
+  std::optional<std::uint64_t> count =
+      read_count(text.substr(0, text.size() - 1), 1, 1000000).value;
+  if (!count) return std::nullopt;
+  return static_cast<double>(*count) * unit;
 }
 
 std::vector<std::size_t> run_order(std::size_t directories, std::size_t runs, Order order) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,27 @@ enum class Order {
 };
 
 std::optional<Order> parse_order(std::string_view name);
+
+enum class Method {
+  blocks,  // paired short blocks measured by this program itself
+  runs,    // whole runs of the benchmark
+};
+
+// The method and the first option that does not belong to it.
+struct MethodChoice {
+  Method method = Method::blocks;
+  std::string problem;  // empty when the options fit the method
+};
+
+// given: the --method word, empty when not given; options: the long
+// options given ("--runs", "--time", ...). Without --method, --runs,
+// --order or --benchmark select runs; options of the other method are
+// refused.
+MethodChoice choose_method(std::string_view given, const std::vector<std::string>& options);
+
+// "90s", "5m", "2h": an integer count of seconds, minutes or hours, more
+// than zero; nullopt for anything else.
+std::optional<double> parse_duration(std::string_view text);
 
 // The directory index of each run in turn: interleaved runs the directories
 // forward, then backward, and again (A B C C B A A B C ...).

@@ -80,3 +80,15 @@ inline void write_copy(std::ofstream& out, const char* name, const char* data, s
   if (data != nullptr) out.write(data, size);
   out.flush();
 }
+
+// Count-taking forms of the byte-wise passes, for work measured in blocks
+// of a chosen length rather than over the whole file: count flushed bytes
+// written, or count synchronised bytes read, from wherever the stream
+// stands. The fixed-length spans above keep their own loops.
+inline void write_bytes_bytewise(std::ofstream& out, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; i++) put_flush(out);
+}
+
+inline void read_bytes_bytewise(std::ifstream& in, char& c, std::int64_t count) {
+  for (std::int64_t i = 0; i < count; i++) get_sync(in, c);
+}

@@ -9,9 +9,12 @@
 
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
+#include "results/reading/blocks_files.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
+#include "results/writing/blocks_summary.hpp"
 #include "results/writing/display.hpp"
+#include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/problems.hpp"
 #include "results/writing/svg_writer.hpp"
@@ -67,6 +70,33 @@ bool write_to(const std::string& name, Writer writer) {
   return false;
 }
 
+// A paired-blocks comparison's directory: its summary again, recomputed
+// from blocks.csv, and its forest plot with --svg.
+int print_blocks_comparison(const Options& options, const std::string& directory) {
+  results::blocks::LoadedComparison loaded = results::blocks::load_blocks_comparison(directory);
+  for (const std::string& problem : loaded.problems) {
+    std::cerr << program << ": " << results::printable(problem) << '\n';
+  }
+  if (!loaded.comparison) return exit_unusable;
+  const results::blocks::BlocksComparison& comparison = *loaded.comparison;
+  bool written = write_to(options.output, [&](std::ostream& out) {
+    results::blocks::write_blocks_summary(out, comparison);
+  });
+  if (!options.svg.empty()) {
+    written =
+        write_to(options.svg,
+                 [&](std::ostream& out) { results::blocks::write_forest_svg(out, comparison); }) &&
+        written;
+  }
+  if (results::blocks::estimate_all(comparison.blocks, comparison.directories, comparison.settings)
+          .empty()) {
+    std::cerr << program << ": no figure has the " << results::blocks::first_stage_rounds
+              << " rounds an estimate needs\n";
+    return exit_unusable;
+  }
+  return written ? 0 : exit_unusable;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,12 +107,16 @@ int main(int argc, char** argv) {
       "several runs get statistics per figure and a Mann-Whitney U test against the first\n"
       "(of the same thread count), with Holm-corrected verdicts on rates and ratios.\n"
       "Problems are reported as FILE:LINE: reason on standard error. Exit status: 0 when\n"
-      "at least one file gave figures, 1 when none did, 2 on bad usage.",
+      "at least one file gave figures, 1 when none did, 2 on bad usage.\n"
+      "Given the output folder of a paired-blocks comparison (ulvane-yelb-compare), it\n"
+      "prints that comparison's summary again from its files, and --svg draws each\n"
+      "figure's ratio with its interval (a forest plot).",
       program};
   app.footer(
       "Examples:\n"
       "  ulvane-yelb-results results_ulvane_yelb_mac*\n"
       "  ulvane-yelb-results runs/disk runs/tmpfs\n"
+      "  ulvane-yelb-results --svg forest.svg OUT   (a paired-blocks comparison's folder)\n"
       "  find runs -name 'results_ulvane_yelb_mac*' -print0 | ulvane-yelb-results -0 --csv\n"
       "  ulvane-yelb-results --json -o figures.json --svg chart.svg results_ulvane_yelb_mac*");
   Options options;
@@ -117,13 +151,28 @@ int main(int argc, char** argv) {
                  "Write the table, CSV or JSON to FILE instead of standard output")
       ->type_name("FILE");
   app.add_option("--svg", options.svg,
-                 "Also draw a bar chart of the single-thread and overall rates into FILE")
+                 "Also draw a bar chart of the single-thread and overall rates into FILE (for a "
+                 "paired-blocks comparison's folder, each figure's ratio with its interval)")
       ->type_name("FILE");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_RESULTS_VERSION}));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : exit_usage;
+  }
+
+  // One directory holding a paired-blocks comparison: its own summary.
+  if (options.files.size() == 1 && !options.null_separated &&
+      results::blocks::is_blocks_comparison_directory(options.files.front())) {
+    for (const char* name : {"--csv", "--json", "--stats", "--alpha", "--correction"}) {
+      if (app.count(name) > 0) {
+        std::cerr << program << ": " << name
+                  << " applies to results files; a paired-blocks comparison keeps the "
+                     "settings it was measured with\n";
+        return exit_usage;
+      }
+    }
+    return print_blocks_comparison(options, options.files.front());
   }
 
   if (options.null_separated) {

@@ -256,7 +256,7 @@ TEST_F(Comparison, FindsTheBenchmarkOnThePath) {
                 .find("\"benchmark\": \"" + (bin / "ulvane-yelb").string() + "\""),
             std::string::npos);
   fs::remove_all(out_);
-  auto none = run_compare({"--out", out_.string(), a_.string(), b_.string()},
+  auto none = run_compare({"--method", "runs", "--out", out_.string(), a_.string(), b_.string()},
                           env("1", {"PATH=/nonexistent"}), temp_.path(), {},
                           (elsewhere / "ulvane-yelb-compare").string());
   EXPECT_EQ(none.status, 2);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compare/environment_probe.hpp"
 #include "compare/plan.hpp"
@@ -33,6 +35,48 @@ TEST(Plan, RunOrderForTwoAndThreeDirectories) {
   for (std::size_t k = 0; k < order.size(); k++) position_sum[order[k]] += static_cast<double>(k);
   EXPECT_EQ(position_sum[0], position_sum[1]);
   EXPECT_EQ(position_sum[1], position_sum[2]);
+}
+
+// The method follows --method, else the options given; an option of the
+// other method is named in the refusal.
+TEST(Plan, MethodFromTheOptionsGiven) {
+  using compare::Method;
+  struct Case {
+    std::string method;
+    std::vector<std::string> options;
+    Method expected;
+    std::string problem;  // the start of it; empty when none
+  } cases[] = {
+      {"", {}, Method::blocks, ""},
+      {"", {"--threads", "--alpha", "--svg", "--out"}, Method::blocks, ""},
+      {"", {"--time", "--precision", "--margin", "--block-seconds"}, Method::blocks, ""},
+      {"", {"--runs"}, Method::runs, ""},
+      {"", {"--order"}, Method::runs, ""},
+      {"", {"--benchmark", "--alpha"}, Method::runs, ""},
+      {"runs", {"--threads"}, Method::runs, ""},
+      {"blocks", {"--alpha", "--svg"}, Method::blocks, ""},
+      {"", {"--time", "--runs"}, Method::runs, "--time belongs to --method blocks"},
+      {"runs", {"--margin"}, Method::runs, "--margin belongs to --method blocks"},
+      {"blocks", {"--benchmark"}, Method::blocks, "--benchmark belongs to --method runs"},
+  };
+  for (const Case& c : cases) {
+    compare::MethodChoice choice = compare::choose_method(c.method, c.options);
+    EXPECT_EQ(choice.method, c.expected) << c.method << " " << c.options.size();
+    EXPECT_TRUE(choice.problem.starts_with(c.problem) &&
+                choice.problem.empty() == c.problem.empty())
+        << choice.problem;
+  }
+}
+
+TEST(Plan, DurationIsAnIntegerWithItsUnit) {
+  struct Case {
+    const char* text;
+    std::optional<double> seconds;
+  } cases[] = {{"60s", 60},           {"5m", 300},           {"2h", 7200},
+               {"0s", std::nullopt},  {"5", std::nullopt},   {"1.5m", std::nullopt},
+               {"m", std::nullopt},   {"-3s", std::nullopt}, {"+3s", std::nullopt},
+               {"3 s", std::nullopt}, {"3d", std::nullopt},  {"99999999999h", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(compare::parse_duration(c.text), c.seconds) << c.text;
 }
 
 TEST(Plan, DefaultRunsReachAVerdictAfterHolm) {

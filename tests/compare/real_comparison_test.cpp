@@ -1,12 +1,16 @@
-// One real comparison: the built benchmark run twice in a directory on
-// disk and twice in one in memory (when /dev/shm is a memory file system),
-// one thread each. It checks what a person would after the first real
-// comparison: the order, the folders, an empty measured directory, and
-// that the results tool reads the output.
+// Real comparisons of a directory on disk with one in memory (when
+// /dev/shm is a memory file system), one thread each: by whole runs of the
+// built benchmark, twice in each, and by blocks within a minute. Each
+// checks what a person would after a first real comparison: the order,
+// the folders, measured directories left as found, and that the results
+// tool reads the output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "../common/files.hpp"
 #include "run_compare.hpp"
@@ -54,6 +58,72 @@ TEST(RealComparison, TwoRunsInEachOfTwoDirectories) {
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(table.err, "");
   EXPECT_NE(table.out.find(": 2 runs, 1 thread\n"), std::string::npos) << table.out;
+}
+
+// Blocks with a minute's budget: every headline figure gets a ratio, an
+// interval and a verdict in about that time, blocks.csv holds every block
+// in paired order, and the results tool prints the same rows from OUT.
+TEST(RealComparison, BlocksWithinAMinute) {
+  test_support::TempDir disk("compare-disk", fs::current_path());
+  test_support::TempDir memory("compare-memory", test_support::memory_temp_root());
+  test_support::TempDir out_parent("compare-out");
+  fs::path out = out_parent.path() / "cmp";
+  const auto begin = std::chrono::steady_clock::now();
+  auto result = compare_test::run_compare({"--time", "60s", "--threads", "1", "--out", out.string(),
+                                           disk.path().string(), memory.path().string()},
+                                          {}, out_parent.path());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_LT(seconds, 120) << "a 60 s budget";
+  EXPECT_TRUE(compare_test::entries(disk.path()).empty());
+  EXPECT_TRUE(compare_test::entries(memory.path()).empty());
+  const std::string a = disk.path().filename().string(), b = memory.path().filename().string();
+  std::vector<std::string> expected{"blocks.csv", "comparison.json", a, b};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(compare_test::entries(out), expected);
+  for (const std::string& label : {a, b}) {
+    std::string environment = test_support::read_file(out / label / "environment.json");
+    EXPECT_NE(environment.find("\"banner\": \"ulvane-yelb-compare "), std::string::npos)
+        << environment;
+  }
+
+  // blocks.csv: its header, then rounds of A B B A, one count in a round.
+  std::istringstream csv(test_support::read_file(out / "blocks.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "directory,test,scope,round,position,count,seconds,rate");
+  std::map<std::string, std::string> order;  // test scope round -> directories in order
+  std::map<std::string, std::set<std::string>> counts;
+  while (std::getline(csv, line)) {
+    std::vector<std::string> fields;
+    std::istringstream row(line);
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 8u) << line;
+    std::string key = fields[1] + " " + fields[2] + " " + fields[3];
+    order[key] += fields[0] == a ? 'A' : 'B';
+    counts[key].insert(fields[5]);
+  }
+  std::set<std::string> figures;
+  for (const auto& [key, letters] : order) {
+    EXPECT_EQ(letters, "ABBA") << key;
+    EXPECT_EQ(counts[key].size(), 1u) << key;
+    figures.insert(key.substr(0, key.rfind(' ')));
+  }
+  EXPECT_EQ(figures.size(), 12u);
+
+  // The summary's rows, as the results tool prints them from the files.
+  auto again =
+      compare_test::run_compare({out.string() + "/"}, {}, out_parent.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.status, 0) << again.err;
+  std::size_t rows = 0;
+  std::istringstream summary(result.out);
+  while (std::getline(summary, line)) {
+    if (line.find("[1] vs [2]") == std::string::npos) continue;
+    rows++;
+    EXPECT_NE(again.out.find(line), std::string::npos) << line << "\n" << again.out;
+  }
+  EXPECT_EQ(rows, 12u) << result.out;
 }
 
 }  // namespace

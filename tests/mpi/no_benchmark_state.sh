@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The MPI program holds none of the benchmark's global state: no symbol
+# A program that shares the benchmark's loop bodies (the MPI program, the
+# comparison program) holds none of the benchmark's global state: no symbol
 # that the benchmark's state object defines appears in the program.
-# Usage: no_benchmark_state.sh MPI_BINARY OBJECT... (the benchmark
+# Usage: no_benchmark_state.sh BINARY OBJECT... (the benchmark
 # library's objects; the one built from state.cpp is picked out)
 set -euo pipefail
 binary=$1

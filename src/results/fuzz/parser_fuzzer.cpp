@@ -1,7 +1,9 @@
 // libFuzzer entry point. The input's first line stands for a file name, the
 // rest for a results file's text: any bytes must parse, and the figures must
 // go through every writer, without a crash, a hang, an exception or
-// unbounded diagnostics.
+// unbounded diagnostics. The same text is also read as a paired-blocks
+// comparison's blocks.csv and comparison.json, whose summary and chart
+// are written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include <string_view>
 
 #include "results/model/analysis.hpp"
+#include "results/reading/blocks_files.hpp"
 #include "results/reading/load.hpp"
+#include "results/writing/blocks_summary.hpp"
+#include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/svg_writer.hpp"
 
@@ -19,6 +24,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t end = input.find('\n');
   std::string name(input.substr(0, end));
   std::string_view text = end == std::string_view::npos ? "" : input.substr(end + 1);
+
+  // As a paired-blocks comparison: the rows kept go through the summary and
+  // the chart, under the settings the same text gives, or the defaults.
+  {
+    results::blocks::BlocksTable table = results::blocks::parse_blocks_csv(text, {"a", "b"});
+    if (table.problems.size() > results::blocks::max_told_rows) std::abort();
+    std::string problem;
+    results::blocks::BlocksComparison comparison =
+        results::blocks::parse_comparison_json(text, problem)
+            .value_or(results::blocks::BlocksComparison{});
+    comparison.directories = {"a", "b"};
+    comparison.blocks = std::move(table.blocks);
+    std::ostringstream sink;
+    results::blocks::write_blocks_summary(sink, comparison);
+    results::blocks::write_forest_svg(sink, comparison);
+  }
 
   results::LoadedFile file = results::load_results_text(name, text);
   // The parser's own problems are capped; the loader may add one of its own.

@@ -5,7 +5,7 @@
 # from the test fixtures. It feeds the parser and then every writer.
 #
 # Usage: src/results/fuzz/run-fuzzer.sh [SECONDS]     (default 60)
-# Needs: clang, libclang-rt-14-dev, cmake, nlohmann-json3-dev, libcli11-dev.
+# Needs: clang, libclang-rt-14-dev, cmake, nlohmann-json3-dev, libcli11-dev, libboost-dev.
 # A crashing input is kept in $RESULTS_FUZZ_ARTIFACTS (default
 # ${TMPDIR:-/tmp}/results-fuzz-artifacts); the exit status is then non-zero.
 # Once the fault is mended, copy it into src/results/fuzz/crashes/, where

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace results {
 
@@ -39,6 +40,11 @@ BoundedFile read_bounded_file(const std::string& path, std::size_t max_bytes, Li
   if (::fstat(file.fd, &info) != 0) return failed(BoundedFile::Failure::status, errno);
   if (S_ISDIR(info.st_mode)) return failed(BoundedFile::Failure::directory);
   if (!S_ISREG(info.st_mode)) return failed(BoundedFile::Failure::not_regular);
+  // Already too large: no need to read the bound's worth first. A file that
+  // grows while it is read is still caught below.
+  if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    return failed(BoundedFile::Failure::too_large);
+  }
   BoundedFile result;
   char buffer[65536];
   for (;;) {

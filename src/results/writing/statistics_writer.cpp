@@ -63,16 +63,21 @@ std::string verdict_cell(const Difference& d) {
   return concat({"too few runs: ", std::to_string(d.runs_needed), " per group needed"});
 }
 
+void write_group_entry(std::ostream& out, std::size_t number, const std::string& caption,
+                       const Environment* environment) {
+  out << "  [" << number << "] " << caption << '\n';
+  if (environment) out << "      " << environment_line(*environment) << '\n';
+}
+
 void write_group_list(std::ostream& out, const std::vector<Group>& groups) {
   std::vector<std::optional<std::size_t>> references = comparison_references(groups);
   for (std::size_t g = 0; g < groups.size(); g++) {
-    out << "  [" << g + 1 << "] " << group_caption(groups[g]);
-    if (references[g] && groups.size() > 2) out << " (against [" << *references[g] + 1 << "])";
-    if (g > 0 && !references[g]) out << " (no group of its thread count to compare with)";
-    out << '\n';
-    if (const Environment* environment = group_environment(groups[g])) {
-      out << "      " << environment_line(*environment) << '\n';
+    std::string caption = group_caption(groups[g]);
+    if (references[g] && groups.size() > 2) {
+      caption += concat({" (against [", std::to_string(*references[g] + 1), "])"});
     }
+    if (g > 0 && !references[g]) caption += " (no group of its thread count to compare with)";
+    write_group_entry(out, g + 1, caption, group_environment(groups[g]));
   }
 }
 

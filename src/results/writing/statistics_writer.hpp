@@ -24,6 +24,11 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
 // an indented line of its environment.
 void write_group_list(std::ostream& out, const std::vector<Group>& groups);
 
+// One group of that list: "  [N] CAPTION" (the caption already printable)
+// and, when given, the indented line of its environment.
+void write_group_entry(std::ostream& out, std::size_t number, const std::string& caption,
+                       const Environment* environment);
+
 // The verdict's cell: "higher", ..., "too few runs: N per group needed".
 std::string verdict_cell(const Difference& difference);
 

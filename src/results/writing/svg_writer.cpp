@@ -15,14 +15,11 @@
 #include "results/model/summary.hpp"
 #include "results/reading/number.hpp"
 #include "results/writing/display.hpp"
+#include "results/writing/svg_style.hpp"
 
 namespace results {
 
 namespace {
-
-constexpr std::array<const char*, 10> palette{"#4e79a7", "#f28e2b", "#e15759", "#76b7b2",
-                                              "#59a14f", "#edc948", "#b07aa1", "#ff9da7",
-                                              "#9c755f", "#bab0ac"};
 
 // Page and panel geometry, in pixels.
 constexpr double margin = 20;
@@ -70,12 +67,6 @@ std::array<std::string, 2> label_lines(const std::string& label) {
     return {first, label.substr(split)};
   }
   return {label, ""};
-}
-
-std::string px(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", value);
-  return buffer;
 }
 
 Quantity rate_quantity(Test test) {

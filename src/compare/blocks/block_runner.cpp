@@ -1,0 +1,231 @@
+// A block changes into its directory, runs the test in one thread or in a
+// team whose threads start together, and checks every thread's outcome;
+// all of that but the shared bodies lies outside the timed spans.
+#include "compare/blocks/block_runner.hpp"
+
+#include <omp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "common/workload.hpp"
+#include "results/model/concat.hpp"
+#include "results/writing/display.hpp"
+
+namespace compare::blocks {
+
+namespace {
+
+const char* test_words(test_id test) {
+  switch (test) {
+    case test_stream_files:
+      return "files-streams";
+    case test_descriptor_files:
+      return "files-descriptors";
+    case test_bytewise_write:
+      return "bytewise-write";
+    case test_bytewise_read:
+      return "bytewise-read";
+    case test_bulk_read:
+      return "bulk-read";
+    default:
+      return "bulk-write";
+  }
+}
+
+bool is_bulk(test_id test) { return test == test_bulk_read || test == test_bulk_write; }
+
+double since(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+}  // namespace
+
+results::Test result_test(test_id test) {
+  switch (test) {
+    case test_stream_files:
+      return results::Test::files_streams;
+    case test_descriptor_files:
+      return results::Test::files_descriptors;
+    case test_bytewise_write:
+      return results::Test::bytewise_write;
+    case test_bytewise_read:
+      return results::Test::bytewise_read;
+    case test_bulk_read:
+      return results::Test::bulk_read;
+    default:
+      return results::Test::bulk_write;
+  }
+}
+
+struct FigureBlocks::Measured {
+  double seconds = 0;                       // the longest thread's span
+  double rate = 0;                          // the sum of the threads' rates
+  test_outcome outcome = outcome_measured;  // the first thread's failure, if any
+  int failed_thread = -1;
+  std::string problem;  // a failure no outcome names
+};
+
+FigureBlocks::FigureBlocks(std::vector<Place> places, test_id test, int threads,
+                           double block_seconds, std::function<bool()> interrupted)
+    : places_(std::move(places)),
+      test_(test),
+      threads_(threads),
+      block_seconds_(block_seconds),
+      interrupted_(std::move(interrupted)) {
+  for (std::size_t p = 0; p < places_.size(); p++) {
+    workers_.emplace_back();
+    if (threads_ == 0) {
+      workers_.back().push_back(std::make_unique<Worker>(-1));
+    } else {
+      for (int n = 0; n < threads_; n++) workers_.back().push_back(std::make_unique<Worker>(n));
+    }
+  }
+  count_ = is_bulk(test_) ? file_length : 0;
+}
+
+FigureBlocks::~FigureBlocks() {
+  for (std::size_t p = 0; p < places_.size(); p++) {
+    if (::fchdir(places_[p].fd) != 0) continue;
+    for (auto& worker : workers_[p]) tidy(*worker, test_);
+  }
+}
+
+std::string FigureBlocks::prepare() {
+  for (std::size_t p = 0; p < places_.size(); p++) {
+    if (::fchdir(places_[p].fd) != 0) {
+      return results::concat(
+          {"cannot enter ", results::printable(places_[p].work), ": ", std::strerror(errno)});
+    }
+    for (auto& worker : workers_[p]) {
+      if (!blocks::prepare(*worker, test_)) {
+        return results::concat({test_words(test_), " in ", results::printable(places_[p].label),
+                                ": cannot make the file to read (", worker->name, ")"});
+      }
+    }
+  }
+  return "";
+}
+
+std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
+  std::string text =
+      results::concat({test_words(test_), " in ", results::printable(places_[place].label), ": ",
+                       m.problem.empty() ? outcome_text(m.outcome) : m.problem});
+  if (m.failed_thread >= 0) text += " (thread " + std::to_string(m.failed_thread) + ")";
+  return text;
+}
+
+FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count) {
+  Measured m;
+  if (::fchdir(places_[place].fd) != 0) {
+    m.outcome = outcome_not_run;
+    m.problem = results::concat(
+        {"cannot enter ", results::printable(places_[place].work), ": ", std::strerror(errno)});
+    return m;
+  }
+  auto& workers = workers_[place];
+  if (threads_ == 0) {
+    BlockTiming t = run_block(*workers.front(), test_, count);
+    m.seconds = t.seconds;
+    m.rate = t.rate;
+    if (t.outcome != outcome_measured) m.outcome = t.outcome;
+    return m;
+  }
+  std::vector<BlockTiming> timings(static_cast<std::size_t>(threads_));
+  int team = 0;
+#pragma omp parallel num_threads(threads_)
+  {
+    const int n = omp_get_thread_num();
+#pragma omp single
+    team = omp_get_num_threads();
+    // Every thread starts its span together with the others, as in the
+    // benchmark's regions.
+#pragma omp barrier
+    if (n < threads_) timings[static_cast<std::size_t>(n)] = run_block(*workers[n], test_, count);
+  }
+  if (team != threads_) {
+    m.outcome = outcome_not_run;
+    m.problem = results::concat(
+        {"the team had ", std::to_string(team), " threads, not ", std::to_string(threads_)});
+    return m;
+  }
+  for (int n = 0; n < threads_; n++) {
+    const BlockTiming& t = timings[static_cast<std::size_t>(n)];
+    m.seconds = std::max(m.seconds, t.seconds);
+    m.rate += t.rate;
+    if (t.outcome != outcome_measured && m.failed_thread < 0) {
+      m.outcome = t.outcome;
+      m.failed_thread = n;
+    }
+  }
+  return m;
+}
+
+std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const {
+  double scaled = seconds > 0 ? static_cast<double>(count) * block_seconds_ / seconds
+                              : static_cast<double>(largest_count(test_));
+  scaled = std::clamp(scaled, 1.0, static_cast<double>(largest_count(test_)));
+  return static_cast<std::int64_t>(std::llround(scaled));
+}
+
+RoundResult FigureBlocks::round(int number) {
+  RoundResult result;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::vector<int> order = results::blocks::round_order(static_cast<int>(places_.size()));
+  if (count_ == 0) {
+    // Probes in the reference directory, doubling until a block lasts a
+    // quarter of the aim, then scaled to the aim. Not recorded. Each count
+    // runs twice and the faster counts, so that a cold first call (the
+    // first file of a directory, a symbol bound on first use) does not
+    // stop the doubling at a count far too small.
+    std::int64_t probe = 1;
+    for (;;) {
+      double fastest = 0;
+      for (int repeat = 0; repeat < 2; repeat++) {
+        if (interrupted_()) {
+          result.interrupted = true;
+          return result;
+        }
+        Measured m = block(0, probe);
+        if (m.outcome != outcome_measured) {
+          result.failure = failure_text(0, m);
+          return result;
+        }
+        fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
+      }
+      if (fastest >= block_seconds_ / 4 || probe >= largest_count(test_)) {
+        count_ = calibrated(probe, fastest);
+        break;
+      }
+      probe = std::min(probe * 2, largest_count(test_));
+    }
+  }
+  double round_seconds = 0;
+  for (std::size_t position = 0; position < order.size(); position++) {
+    if (interrupted_()) {
+      result.interrupted = true;
+      return result;
+    }
+    const auto place = static_cast<std::size_t>(order[position]);
+    Measured m = block(place, count_);
+    if (m.outcome != outcome_measured) {
+      result.failure = failure_text(place, m);
+      return result;
+    }
+    round_seconds += m.seconds;
+    result.blocks.push_back({places_[place].label, result_test(test_),
+                             threads_ == 0 ? results::Scope::single : results::Scope::overall,
+                             number, static_cast<int>(position), count_, m.seconds, m.rate});
+  }
+  if (number == 0 && !is_bulk(test_)) {
+    count_ = calibrated(count_, round_seconds / static_cast<double>(order.size()));
+  }
+  result.wall_seconds = since(begin);
+  return result;
+}
+
+}  // namespace compare::blocks

@@ -1,0 +1,78 @@
+// The blocks of one figure in every directory: a test in the single-thread
+// scope or in the team scope, its count set in round 0 and kept after, and
+// each round's blocks in the order results::blocks::round_order gives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/tests.hpp"
+#include "compare/blocks/block_work.hpp"
+#include "results/model/paired_blocks.hpp"
+
+namespace compare::blocks {
+
+// Where a directory's blocks run: its label and its work subdirectory,
+// held open so that every block starts from it.
+struct Place {
+  std::string label;
+  std::string work;  // the subdirectory's path, for messages
+  int fd = -1;       // the subdirectory, opened without following links
+};
+
+// One round's blocks, or why the round stopped.
+struct RoundResult {
+  std::vector<results::blocks::Block> blocks;  // 2d blocks in measuring order
+  double wall_seconds = 0;                     // the round, untimed work included
+  std::string failure;  // a failed call: its test and directory, told in full
+  bool interrupted = false;
+};
+
+// What a figure's rounds come from: the real blocks, or in tests a seeded
+// series of rates.
+using RoundSource = std::function<RoundResult(int round)>;
+
+// The test's words as the summary and blocks.csv give them.
+results::Test result_test(test_id test);
+
+// Runs the blocks of one test and scope (threads 0: the single-thread
+// scope) in every place, in the order of the rounds. Made per figure:
+// preparing makes the files its test reads in every place; the
+// destructor removes them.
+class FigureBlocks {
+ public:
+  FigureBlocks(std::vector<Place> places, test_id test, int threads, double block_seconds,
+               std::function<bool()> interrupted);
+  ~FigureBlocks();
+  FigureBlocks(const FigureBlocks&) = delete;
+  FigureBlocks& operator=(const FigureBlocks&) = delete;
+
+  // Makes the files; empty on success, else the failure's text.
+  std::string prepare();
+
+  // One round: round 0 first sets the count from probes in the reference
+  // directory, then the round's blocks run, and their times fix the count
+  // of the later rounds (the same in every directory).
+  RoundResult round(int number);
+
+  std::int64_t count() const { return count_; }
+
+ private:
+  struct Measured;
+  Measured block(std::size_t place, std::int64_t count);
+  std::string failure_text(std::size_t place, const Measured& m) const;
+  std::int64_t calibrated(std::int64_t count, double seconds) const;
+
+  std::vector<Place> places_;
+  test_id test_;
+  int threads_;  // 0: the single-thread scope
+  double block_seconds_;
+  std::function<bool()> interrupted_;
+  std::vector<std::vector<std::unique_ptr<Worker>>> workers_;  // [place][thread]
+  std::int64_t count_ = 0;
+};
+
+}  // namespace compare::blocks

@@ -1,0 +1,170 @@
+// Each block opens, rewinds and closes outside its timed span; inside run
+// the shared bodies of src/phases alone, counted as the benchmark counts.
+#include "compare/blocks/block_work.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "common/file_names.hpp"
+#include "common/workload.hpp"
+#include "phases/cycles.hpp"
+#include "phases/outcome.hpp"
+#include "phases/timed_span.hpp"
+#include "phases/transfer_spans.hpp"
+
+namespace compare::blocks {
+
+namespace {
+
+// Writes the scratch file at its full length with one write, untimed.
+bool make_full_file(const char* name, const char* data) {
+  std::ofstream file(name, std::ios::out | std::ios::binary | std::ios::trunc);
+  file.write(data, file_length);
+  file.close();
+  return !file.fail();
+}
+
+void fill_buffer(Worker& worker) {
+  if (worker.buffer) return;
+  // Filled once below, so not value-initialised first.
+  worker.buffer.reset(new char[static_cast<std::size_t>(file_length)]);
+  std::memset(worker.buffer.get(), fill_byte, static_cast<std::size_t>(file_length));
+}
+
+}  // namespace
+
+Worker::Worker(int thread_number) : thread(thread_number) {
+  if (thread < 0) {
+    std::snprintf(name, sizeof name, "%s", scratch_name);
+    std::snprintf(copy, sizeof copy, "%s", copy_name);
+  } else {
+    std::snprintf(name, sizeof name, "%s%d%s", thread_stem, thread, thread_extension);
+    std::snprintf(copy, sizeof copy, "%s%d", thread_stem, thread);
+  }
+}
+
+bool prepare(Worker& worker, test_id test) {
+  switch (test) {
+    case test_bytewise_read:
+    case test_bulk_read:
+      fill_buffer(worker);
+      return make_full_file(worker.name, worker.buffer.get());
+    case test_bulk_write:
+      fill_buffer(worker);
+      return true;
+    default:
+      return true;
+  }
+}
+
+BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
+  BlockTiming t;
+  double start = 0, end = 0;
+  const double done = static_cast<double>(count);
+  switch (test) {
+    case test_stream_files:
+      timed_span(start, end, t.seconds, t.rate, done, [&] {
+        for (std::int64_t i = 0; i < count; i++) stream_file_cycle(w.out, w.in, w.name);
+      });
+      t.outcome = stream_cycles_outcome(w.out, w.in);
+      break;
+    case test_descriptor_files:
+      if (w.thread < 0) {
+        timed_span(start, end, t.seconds, t.rate, done, [&] {
+          for (std::int64_t i = 0; i < count; i++) descriptor_file_cycle(w.name, w.fd);
+        });
+      } else {
+        // A thread of the benchmark's team formats its name in every cycle.
+        timed_span(start, end, t.seconds, t.rate, done, [&] {
+          for (std::int64_t i = 0; i < count; i++)
+            named_descriptor_file_cycle(w.name, sizeof w.name, w.thread, w.fd);
+        });
+      }
+      t.outcome = descriptor_cycles_outcome(w.fd);
+      break;
+    case test_bytewise_write:
+      w.out.open(w.name, std::ios::out | std::ios::binary);
+      timed_span(start, end, t.seconds, t.rate, done, [&] { write_bytes_bytewise(w.out, count); });
+      t.outcome = bytewise_write_outcome(w.out);
+      w.out.close();
+      break;
+    case test_bytewise_read: {
+      // The byte goes to a local, as in the benchmark's spans: a member
+      // of the worker could share memory with the stream for all the
+      // compiler knows, and the stream's state would be loaded anew for
+      // every byte.
+      char c = 0;
+      open_for_bytewise_read(w.in, w.name);
+      timed_span(start, end, t.seconds, t.rate, done, [&] { read_bytes_bytewise(w.in, c, count); });
+      t.outcome = bytewise_read_outcome(w.in);
+      w.in.close();
+      w.byte = c;
+      break;
+    }
+    case test_bulk_read:
+      open_and_size(w.in, w.name, w.size);
+      w.in.seekg(0);
+      timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,
+                 [&] { read_whole_file(w.in, w.buffer.get(), w.size); });
+      t.outcome = bulk_read_outcome(w.in, w.size, file_length, w.buffer != nullptr);
+      w.in.close();
+      break;
+    case test_bulk_write:
+      // Each write creates its copy anew, as the benchmark's one write does.
+      std::remove(w.copy);
+      timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,
+                 [&] { write_copy(w.out, w.copy, w.buffer.get(), file_length); });
+      t.outcome = bulk_write_outcome(w.out, w.buffer != nullptr);
+      w.out.close();
+      break;
+    default:
+      break;
+  }
+  w.in.clear();
+  w.out.clear();
+  return t;
+}
+
+void tidy(Worker& worker, test_id test) {
+  if (worker.out.is_open()) worker.out.close();
+  if (worker.in.is_open()) worker.in.close();
+  worker.out.clear();
+  worker.in.clear();
+  std::remove(worker.name);
+  if (test == test_bulk_write) std::remove(worker.copy);
+}
+
+std::int64_t largest_count(test_id test) {
+  switch (test) {
+    case test_bytewise_write:
+    case test_bytewise_read:
+      return file_length;
+    case test_bulk_read:
+    case test_bulk_write:
+      return file_length;
+    default:
+      return std::numeric_limits<std::int32_t>::max();
+  }
+}
+
+const char* outcome_text(test_outcome outcome) {
+  switch (outcome) {
+    case outcome_not_opened:
+      return "a file could not be created or opened";
+    case outcome_write_failed:
+      return "a write failed or came up short";
+    case outcome_read_failed:
+      return "a read failed or came up short";
+    case outcome_wrong_size:
+      return "the file to read did not hold its full length";
+    case outcome_no_data:
+      return "there was nothing to write";
+    case outcome_no_memory:
+      return "the read's buffer could not be allocated";
+    default:
+      return "its calls failed";
+  }
+}
+
+}  // namespace compare::blocks

@@ -1,0 +1,59 @@
+// One thread's part of one block: the files a test needs made or opened
+// beforehand, the timed calls, and the check of how they went afterwards.
+// The timed part holds exactly the benchmark's loop bodies, timed as the
+// benchmark times its spans; everything else happens outside it.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+
+#include "common/tests.hpp"
+
+namespace compare::blocks {
+
+// A thread's streams, names and buffer in one directory. thread is -1 for
+// the single-thread scope (the benchmark's single-thread names), else the
+// thread's number (its own names, as each thread of the benchmark's team).
+struct Worker {
+  explicit Worker(int thread);
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  int thread;
+  char name[64];  // the scratch file
+  char copy[64];  // the bulk write's copy
+  std::ofstream out;
+  std::ifstream in;
+  int fd = -1;
+  char byte = 0;
+  std::int64_t size = 0;
+  std::unique_ptr<char[]> buffer;  // file_length fill bytes, for the bulk tests
+};
+
+struct BlockTiming {
+  double seconds = 0;
+  double rate = 0;  // count / seconds
+  test_outcome outcome = outcome_not_run;
+};
+
+// Makes what the test's blocks need in the current directory: the scratch
+// file filled to its full length for the reads, the buffer for the bulk
+// tests. False when the file could not be made.
+bool prepare(Worker& worker, test_id test);
+
+// One block of count iterations (file cycles or bytes; the bulk tests
+// ignore it and move the whole file once) in the current directory.
+BlockTiming run_block(Worker& worker, test_id test, std::int64_t count);
+
+// Removes the test's files from the current directory.
+void tidy(Worker& worker, test_id test);
+
+// The largest count of a test's block: the file's length for the
+// byte-wise tests, which stay within one file.
+std::int64_t largest_count(test_id test);
+
+// What an outcome other than measured means, for the message.
+const char* outcome_text(test_outcome outcome);
+
+}  // namespace compare::blocks

@@ -1,0 +1,49 @@
+// A paired-blocks comparison as a whole: what was asked, what happened and
+// every block measured. The comparison program fills it as it measures;
+// the results tool reads it back from comparison.json and blocks.csv. Both
+// print its summary and draw its chart from it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/model/environment.hpp"
+#include "results/model/figure.hpp"
+#include "results/model/paired_blocks.hpp"
+
+namespace results::blocks {
+
+// A figure whose first stage alone took longer than its share of the time.
+struct Overrun {
+  Test test;
+  Scope scope;
+  double share_seconds = 0;  // the figure's share of the time budget
+  double seconds = 0;        // what its first stage took
+};
+
+struct BlocksComparison {
+  // The directories' labels, the reference first; each names the folder
+  // OUT/<label>/ that holds its environment.json.
+  std::vector<std::string> directories;
+  // Where each directory was measured, in the same order; empty when not
+  // known, or nothing for a directory whose environment is not known.
+  std::vector<std::optional<Environment>> environments;
+  Settings settings;
+  int threads = 1;                 // the team's size in the overall scope
+  double time_budget_seconds = 0;  // --time
+  double block_seconds = 0;        // --block-seconds
+  std::optional<int> stopped_by;   // SIGINT or SIGTERM when a signal ended it
+  std::vector<Overrun> overruns;
+  std::vector<Block> blocks;
+};
+
+// The first line of blocks.csv, which holds one row per block.
+inline constexpr std::string_view blocks_csv_header =
+    "directory,test,scope,round,position,count,seconds,rate";
+
+// "SIGINT" or "SIGTERM"; "signal N" for any other number.
+std::string signal_name(int signal);
+
+}  // namespace results::blocks

@@ -1,0 +1,420 @@
+// comparison.json and blocks.csv as untrusted input: every field checked
+// before it is believed, a row that fails a check left out and told.
+#include "results/reading/blocks_files.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
+
+#include "results/model/concat.hpp"
+#include "results/reading/bounded_file.hpp"
+#include "results/reading/environment_file.hpp"
+#include "results/reading/number.hpp"
+
+namespace results::blocks {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t fields_per_row = 8;
+constexpr int max_threads = 4096;
+
+// RFC 4180 records, one at a time; a quoted field may hold line ends.
+class CsvCursor {
+ public:
+  explicit CsvCursor(std::string_view text) : text_(text) {}
+  bool done() const { return pos_ >= text_.size(); }
+  std::size_t line() const { return line_; }
+
+  // The next record's fields, at most max_fields of them. False when its
+  // quoting is broken or it has more fields; the rest of its line is
+  // passed over then.
+  bool next(std::vector<std::string>& fields, std::size_t max_fields) {
+    fields.clear();
+    bool ok = true;
+    std::string field;
+    const std::size_t n = text_.size();
+    while (true) {
+      field.clear();
+      if (pos_ < n && text_[pos_] == '"') {
+        pos_++;
+        bool closed = false;
+        while (pos_ < n) {
+          const char c = text_[pos_++];
+          if (c == '"') {
+            if (pos_ < n && text_[pos_] == '"') {
+              field += '"';
+              pos_++;
+              continue;
+            }
+            closed = true;
+            break;
+          }
+          if (c == '\n') line_++;
+          field += c;
+        }
+        ok = ok && closed;
+      } else {
+        while (pos_ < n && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
+          if (text_[pos_] == '"') ok = false;
+          field += text_[pos_++];
+        }
+      }
+      if (fields.size() < max_fields) {
+        fields.push_back(field);
+      } else {
+        ok = false;
+      }
+      if (pos_ >= n) return ok;
+      const char c = text_[pos_];
+      if (c == ',') {
+        pos_++;
+        continue;
+      }
+      if (c == '\n' || (c == '\r' && pos_ + 1 < n && text_[pos_ + 1] == '\n')) {
+        pos_ += c == '\n' ? 1 : 2;
+        line_++;
+        return ok;
+      }
+      // Text after a closing quote, or a lone carriage return.
+      const std::size_t end = text_.find('\n', pos_);
+      pos_ = end == std::string_view::npos ? n : end + 1;
+      line_++;
+      return false;
+    }
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+std::optional<Test> test_of(std::string_view word) {
+  for (Test test : all_tests) {
+    if (test_name(test) == word) return test;
+  }
+  return std::nullopt;
+}
+
+std::optional<Scope> scope_of(std::string_view word) {
+  if (word == scope_name(Scope::single)) return Scope::single;
+  if (word == scope_name(Scope::overall)) return Scope::overall;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> positive_count(std::string_view word) {
+  std::int64_t value = 0;
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (ec != std::errc() || ptr != end || value <= 0) return std::nullopt;
+  return value;
+}
+
+std::optional<double> positive_finite(std::string_view word) {
+  std::optional<double> value = parse_number(word);
+  if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
+  return value;
+}
+
+// A block from a row's fields, or why not.
+std::optional<Block> block_of(const std::vector<std::string>& fields,
+                              const std::vector<std::string>& directories,
+                              const std::vector<int>& order, std::string& reason) {
+  if (fields.size() != fields_per_row) {
+    reason = concat({std::to_string(fields.size()), " fields where 8 belong"});
+    return std::nullopt;
+  }
+  std::size_t directory = 0;
+  while (directory < directories.size() && directories[directory] != fields[0]) directory++;
+  if (directory == directories.size()) {
+    reason = "a directory the comparison does not name";
+    return std::nullopt;
+  }
+  const std::optional<Test> test = test_of(fields[1]);
+  const std::optional<Scope> scope = scope_of(fields[2]);
+  const std::optional<int> round = parse_count(fields[3]);
+  const std::optional<int> position = parse_count(fields[4]);
+  const std::optional<std::int64_t> count = positive_count(fields[5]);
+  const std::optional<double> seconds = positive_finite(fields[6]);
+  const std::optional<double> rate = positive_finite(fields[7]);
+  if (!test)
+    reason = "an unknown test";
+  else if (!scope)
+    reason = "a scope other than single or overall";
+  else if (!round)
+    reason = "a round that is no count";
+  else if (!position || static_cast<std::size_t>(*position) >= order.size()) {
+    reason = "a position outside the round";
+  } else if (order[static_cast<std::size_t>(*position)] != static_cast<int>(directory)) {
+    reason = "a position that belongs to another directory";
+  } else if (!count)
+    reason = "a count that is not a positive integer";
+  else if (!seconds)
+    reason = "seconds that are not a positive number";
+  else if (!rate)
+    reason = "a rate that is not a positive number";
+  else
+    return Block{fields[0], *test, *scope, *round, *position, *count, *seconds, *rate};
+  return std::nullopt;
+}
+
+std::optional<double> number_field(const Json& json, const char* name, double low, double high,
+                                   bool low_open, std::string& problem) {
+  auto at = json.find(name);
+  if (at == json.end() || !at->is_number()) {
+    problem = concat({"\"", name, "\" is missing or not a number"});
+    return std::nullopt;
+  }
+  const double value = at->get<double>();
+  if (!std::isfinite(value) || value < low || (low_open && value == low) || value > high) {
+    problem = concat({"\"", name, "\" is out of range"});
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "DIR/NAME" as the problems tell it.
+std::string joined(const std::string& directory, const char* name) {
+  return (std::filesystem::path(directory) / name).string();
+}
+
+std::string failure_text(const BoundedFile& file, std::size_t limit) {
+  switch (file.failure) {
+    case BoundedFile::Failure::none:
+      return "";
+    case BoundedFile::Failure::open:
+      return concat({"cannot open: ", std::strerror(file.error)});
+    case BoundedFile::Failure::status:
+    case BoundedFile::Failure::directory:
+    case BoundedFile::Failure::not_regular:
+      return "not a regular file";
+    case BoundedFile::Failure::read:
+      return concat({"cannot read: ", std::strerror(file.error)});
+    case BoundedFile::Failure::too_large:
+      return concat({"larger than ", std::to_string(limit >> 10), " KiB"});
+  }
+  return "unreadable";
+}
+
+}  // namespace
+
+bool is_folder_label(std::string_view label) {
+  return !label.empty() && label.size() <= max_label_bytes && label != "." && label != ".." &&
+         label.find('/') == std::string_view::npos && label.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> comparison_method(std::string_view text) {
+  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  auto at = json.find("method");
+  if (at == json.end() || !at->is_string()) return std::nullopt;
+  return at->get<std::string>();
+}
+
+std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem) {
+  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (json.is_discarded()) {
+    problem = "not valid JSON";
+    return std::nullopt;
+  }
+  if (!json.is_object()) {
+    problem = "not a JSON object";
+    return std::nullopt;
+  }
+  auto method = json.find("method");
+  if (method == json.end() || !method->is_string() || *method != "blocks") {
+    problem = "not a paired-blocks comparison (\"method\" is not \"blocks\")";
+    return std::nullopt;
+  }
+  BlocksComparison comparison;
+  std::optional<double> alpha = number_field(json, "alpha", 0, 1, true, problem);
+  std::optional<double> margin =
+      alpha ? number_field(json, "margin_percent", 0, 1e6, false, problem) : std::nullopt;
+  std::optional<double> precision =
+      margin ? number_field(json, "precision_percent", 0, 1e6, true, problem) : std::nullopt;
+  std::optional<double> time =
+      precision ? number_field(json, "time_budget_seconds", 0, 1e9, false, problem) : std::nullopt;
+  std::optional<double> block =
+      time ? number_field(json, "block_seconds", 0, 1e6, true, problem) : std::nullopt;
+  if (!block) return std::nullopt;
+  if (*alpha >= 1) {
+    problem = "\"alpha\" is out of range";
+    return std::nullopt;
+  }
+  comparison.settings = {*alpha, *margin, *precision};
+  comparison.time_budget_seconds = *time;
+  comparison.block_seconds = *block;
+
+  auto threads = json.find("threads");
+  if (threads == json.end() || !threads->is_number_unsigned() ||
+      threads->get<std::uint64_t>() < 1 || threads->get<std::uint64_t>() > max_threads) {
+    problem = "\"threads\" is not a count from 1 to 4096";
+    return std::nullopt;
+  }
+  comparison.threads = static_cast<int>(threads->get<std::uint64_t>());
+
+  auto directories = json.find("directories");
+  if (directories == json.end() || !directories->is_array() || directories->size() < 2 ||
+      directories->size() > max_directories) {
+    problem = "\"directories\" is not a list of 2 to 64 labels";
+    return std::nullopt;
+  }
+  for (const Json& label : *directories) {
+    if (!label.is_string() || !is_folder_label(label.get_ref<const std::string&>())) {
+      problem = "\"directories\" holds a label that cannot name a folder";
+      return std::nullopt;
+    }
+    for (const std::string& earlier : comparison.directories) {
+      if (earlier == label.get_ref<const std::string&>()) {
+        problem = "\"directories\" names a label twice";
+        return std::nullopt;
+      }
+    }
+    comparison.directories.push_back(label.get<std::string>());
+  }
+
+  auto stopped = json.find("stopped_signal");
+  if (stopped != json.end() && !stopped->is_null()) {
+    if (stopped->is_string() && *stopped == "SIGINT") {
+      comparison.stopped_by = SIGINT;
+    } else if (stopped->is_string() && *stopped == "SIGTERM") {
+      comparison.stopped_by = SIGTERM;
+    } else {
+      problem = "\"stopped_signal\" is not \"SIGINT\", \"SIGTERM\" or null";
+      return std::nullopt;
+    }
+  }
+
+  auto overruns = json.find("overruns");
+  if (overruns != json.end() && !overruns->is_null()) {
+    const std::size_t most = all_tests.size() * 2;
+    if (!overruns->is_array() || overruns->size() > most) {
+      problem = "\"overruns\" is not a list of at most 12 figures";
+      return std::nullopt;
+    }
+    for (const Json& entry : *overruns) {
+      auto test = entry.is_object() ? entry.find("test") : entry.end();
+      auto scope = entry.is_object() ? entry.find("scope") : entry.end();
+      std::optional<Test> which = test != entry.end() && test->is_string()
+                                      ? test_of(test->get<std::string>())
+                                      : std::nullopt;
+      std::optional<Scope> where = scope != entry.end() && scope->is_string()
+                                       ? scope_of(scope->get<std::string>())
+                                       : std::nullopt;
+      std::optional<double> share =
+          which && where ? number_field(entry, "share_seconds", 0, 1e9, false, problem)
+                         : std::nullopt;
+      std::optional<double> took =
+          share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
+      if (!took) {
+        problem = "\"overruns\" holds an entry without test, scope, share_seconds and seconds";
+        return std::nullopt;
+      }
+      comparison.overruns.push_back({*which, *where, *share, *took});
+    }
+  }
+  return comparison;
+}
+
+BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories) {
+  BlocksTable table;
+  const std::size_t header_end = text.find('\n');
+  std::string_view header = text.substr(0, header_end);
+  if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+  if (header != blocks_csv_header) {
+    table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
+    return table;
+  }
+  const std::vector<int> order = round_order(static_cast<int>(directories.size()));
+  // A block is known by its figure, round and position.
+  std::set<std::tuple<Test, Scope, int, int>> seen;
+  CsvCursor cursor(
+      text.substr(header_end == std::string_view::npos ? text.size() : header_end + 1));
+  std::vector<std::string> fields;
+  while (!cursor.done()) {
+    const std::size_t line = cursor.line() + 1;
+    std::string reason;
+    std::optional<Block> block;
+    if (!cursor.next(fields, fields_per_row + 1)) {
+      reason = "broken quoting or too many fields";
+    } else {
+      block = block_of(fields, directories, order, reason);
+    }
+    if (block && !seen.insert({block->test, block->scope, block->round, block->position}).second) {
+      block.reset();
+      reason = "a block already read (same test, scope, round and position)";
+    }
+    if (block) {
+      table.blocks.push_back(std::move(*block));
+      continue;
+    }
+    if (table.rows_left_out++ < max_told_rows) {
+      table.problems.push_back(concat({std::to_string(line), ": ", reason}));
+    }
+  }
+  return table;
+}
+
+bool is_blocks_comparison_directory(const std::string& directory) {
+  const BoundedFile file = read_bounded_file(joined(directory, "comparison.json"),
+                                             max_comparison_json_bytes, Links::refuse);
+  if (file.failure != BoundedFile::Failure::none) return false;
+  const std::optional<std::string> method = comparison_method(file.text);
+  return method && *method == "blocks";
+}
+
+LoadedComparison load_blocks_comparison(const std::string& directory) {
+  LoadedComparison loaded;
+  const std::string json_path = joined(directory, "comparison.json");
+  const BoundedFile json_file =
+      read_bounded_file(json_path, max_comparison_json_bytes, Links::refuse);
+  std::string problem = failure_text(json_file, max_comparison_json_bytes);
+  std::optional<BlocksComparison> comparison;
+  if (problem.empty()) comparison = parse_comparison_json(json_file.text, problem);
+  if (!comparison) {
+    loaded.problems.push_back(concat({json_path, ": ", problem}));
+    return loaded;
+  }
+
+  const std::string csv_path = joined(directory, "blocks.csv");
+  const BoundedFile csv_file = read_bounded_file(csv_path, max_blocks_csv_bytes, Links::refuse);
+  if (csv_file.failure != BoundedFile::Failure::none) {
+    loaded.problems.push_back(
+        concat({csv_path, ": ", failure_text(csv_file, max_blocks_csv_bytes)}));
+    return loaded;
+  }
+  BlocksTable table = parse_blocks_csv(csv_file.text, comparison->directories);
+  if (!table.refused.empty()) {
+    loaded.problems.push_back(concat({csv_path, ": ", table.refused}));
+    return loaded;
+  }
+  for (const std::string& told : table.problems) {
+    loaded.problems.push_back(concat({csv_path, ":", told}));
+  }
+  if (table.rows_left_out > table.problems.size()) {
+    loaded.problems.push_back(
+        concat({csv_path, ": ", std::to_string(table.rows_left_out - table.problems.size()),
+                " more rows left out"}));
+  }
+  comparison->blocks = std::move(table.blocks);
+
+  for (const std::string& label : comparison->directories) {
+    const std::string path =
+        (std::filesystem::path(directory) / label / "environment.json").string();
+    std::string why;
+    comparison->environments.push_back(read_environment_file(path, why));
+    if (!why.empty()) loaded.problems.push_back(concat({path, ": ", why}));
+  }
+  loaded.comparison = std::move(comparison);
+  return loaded;
+}
+
+}  // namespace results::blocks

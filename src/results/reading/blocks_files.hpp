@@ -1,0 +1,70 @@
+// Reads a paired-blocks comparison's files back as untrusted input:
+// comparison.json checked field by field, blocks.csv row by row. Files are
+// bounded in size and never read through a symbolic link; memory grows
+// with the rows kept, never with a number written in them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/model/blocks_comparison.hpp"
+
+namespace results::blocks {
+
+// Far beyond what a day of blocks writes.
+inline constexpr std::size_t max_blocks_csv_bytes = std::size_t{256} << 20;
+inline constexpr std::size_t max_comparison_json_bytes = std::size_t{1} << 20;
+inline constexpr std::size_t max_directories = 64;
+inline constexpr std::size_t max_label_bytes = 255;
+// Rows refused are counted; this many of them are told one by one.
+inline constexpr std::size_t max_told_rows = 10;
+
+// Whether the label can name a folder directly in OUT: 1 to 255 bytes, no
+// slash, no NUL, not "." or "..".
+bool is_folder_label(std::string_view label);
+
+// comparison.json's settings, directories, signal and overruns (no blocks,
+// no environments); nothing, with the reason in problem, when it is not
+// JSON, not an object, not of method "blocks", or a field is missing, of
+// the wrong type or out of range. Unknown fields are passed over.
+std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem);
+
+// The method comparison.json names ("blocks", "runs", ...), or nothing
+// when it has none.
+std::optional<std::string> comparison_method(std::string_view text);
+
+struct BlocksTable {
+  std::vector<Block> blocks;
+  // Why the whole file was refused (a wrong header), else empty.
+  std::string refused;
+  // "LINE: reason" for the first max_told_rows rows left out.
+  std::vector<std::string> problems;
+  std::size_t rows_left_out = 0;
+};
+
+// The rows of blocks.csv that are blocks of these directories: exactly the
+// header, then eight fields a row (RFC 4180 quoting), a known directory at
+// a position that is its own in the round's order, a known test, scope
+// single or overall, counts and round numbers in range, seconds and rate
+// finite and positive. A row that repeats an earlier block's test, scope,
+// round and position is left out, as is every unusable row.
+BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories);
+
+// Whether the directory holds a comparison.json of method "blocks".
+bool is_blocks_comparison_directory(const std::string& directory);
+
+struct LoadedComparison {
+  std::optional<BlocksComparison> comparison;
+  // "FILE: reason" lines, printable: the reason there is no comparison,
+  // rows left out of blocks.csv, environments that could not be read.
+  std::vector<std::string> problems;
+};
+
+// The comparison in directory OUT: comparison.json, blocks.csv and each
+// directory's OUT/<label>/environment.json.
+LoadedComparison load_blocks_comparison(const std::string& directory);
+
+}  // namespace results::blocks

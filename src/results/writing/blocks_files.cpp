@@ -1,0 +1,79 @@
+// Writes blocks.csv and comparison.json so that reading them back gives
+// the same numbers: every double in its shortest exact text.
+#include "results/writing/blocks_files.hpp"
+
+#include "results/reading/number.hpp"
+
+namespace results::blocks {
+
+namespace {
+
+// RFC 4180: quoted, with quotes doubled, when the text holds a separator,
+// a quote or a line end; otherwise as it is, so that it reads back exactly.
+void text_field(std::ostream& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out << text;
+    return;
+  }
+  out << '"';
+  for (char c : text) {
+    if (c == '"') out << '"';
+    out << c;
+  }
+  out << '"';
+}
+
+// A number JSON can hold: NaN and the infinities become null.
+nlohmann::ordered_json json_number(double value) {
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+void write_blocks_csv_header(std::ostream& out) { out << blocks_csv_header << '\n'; }
+
+void write_blocks_csv_row(std::ostream& out, const Block& block) {
+  text_field(out, block.directory);
+  out << ',' << test_name(block.test) << ',' << scope_name(block.scope) << ',' << block.round << ','
+      << block.position << ',' << block.count << ',' << format_number(block.seconds) << ','
+      << format_number(block.rate) << '\n';
+}
+
+void write_blocks_csv(std::ostream& out, std::span<const Block> blocks) {
+  write_blocks_csv_header(out);
+  for (const Block& block : blocks) write_blocks_csv_row(out, block);
+}
+
+nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
+  nlohmann::ordered_json object;
+  object["method"] = "blocks";
+  object["alpha"] = json_number(comparison.settings.alpha);
+  object["margin_percent"] = json_number(comparison.settings.margin_percent);
+  object["precision_percent"] = json_number(comparison.settings.precision_percent);
+  object["time_budget_seconds"] = json_number(comparison.time_budget_seconds);
+  object["threads"] = comparison.threads;
+  object["block_seconds"] = json_number(comparison.block_seconds);
+  object["directories"] = comparison.directories;
+  object["stopped_signal"] = comparison.stopped_by
+                                 ? nlohmann::ordered_json(signal_name(*comparison.stopped_by))
+                                 : nlohmann::ordered_json(nullptr);
+  nlohmann::ordered_json overruns = nlohmann::ordered_json::array();
+  for (const Overrun& overrun : comparison.overruns) {
+    nlohmann::ordered_json entry;
+    entry["test"] = test_name(overrun.test);
+    entry["scope"] = scope_name(overrun.scope);
+    entry["share_seconds"] = json_number(overrun.share_seconds);
+    entry["seconds"] = json_number(overrun.seconds);
+    overruns.push_back(std::move(entry));
+  }
+  object["overruns"] = std::move(overruns);
+  return object;
+}
+
+void write_comparison_json(std::ostream& out, const BlocksComparison& comparison) {
+  out << comparison_object(comparison)
+             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+      << '\n';
+}
+
+}  // namespace results::blocks

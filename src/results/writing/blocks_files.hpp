@@ -1,0 +1,33 @@
+// The files of a paired-blocks comparison: OUT/blocks.csv, one row per
+// block, and OUT/comparison.json, what was asked and what happened. The
+// comparison program writes them; the results tool reads them back (see
+// results/reading/blocks_files.hpp) and recomputes the same estimates.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <span>
+#include <string_view>
+
+#include "results/model/blocks_comparison.hpp"
+
+namespace results::blocks {
+
+// The header line, then one line per block (see write_blocks_csv_row).
+void write_blocks_csv(std::ostream& out, std::span<const Block> blocks);
+void write_blocks_csv_header(std::ostream& out);
+// The label quoted as RFC 4180 asks (when it holds a comma, a quote or a
+// line end), the test and scope by their names, numbers as the shortest
+// text that reads back as the same double, LF line end.
+void write_blocks_csv_row(std::ostream& out, const Block& block);
+
+// comparison.json's object: method "blocks", alpha, margin_percent,
+// precision_percent, time_budget_seconds, threads, block_seconds,
+// directories (labels, the reference first), stopped_signal ("SIGINT",
+// "SIGTERM" or null) and overruns (test, scope, share_seconds, seconds).
+nlohmann::ordered_json comparison_object(const BlocksComparison& comparison);
+
+// The object, indented, with a final newline; invalid UTF-8 is replaced.
+void write_comparison_json(std::ostream& out, const BlocksComparison& comparison);
+
+}  // namespace results::blocks

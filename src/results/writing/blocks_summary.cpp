@@ -1,0 +1,178 @@
+// The paired-blocks summary: the estimates come from estimate_all over the
+// comparison's blocks, so the program that measured them and the results
+// tool that reads them back print the same table.
+#include "results/writing/blocks_summary.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "results/model/concat.hpp"
+#include "results/reading/number.hpp"
+#include "results/writing/display.hpp"
+#include "results/writing/statistics_writer.hpp"
+#include "results/writing/text_grid.hpp"
+
+namespace results::blocks {
+
+namespace {
+
+std::string formatted(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// Ratios with 3 decimals; absurd ones (from hostile files) in %g, so that
+// a cell stays short.
+std::string ratio_cell(double value) {
+  if (!std::isfinite(value)) return "-";
+  return formatted(std::abs(value) < 1e9 ? "%.3f" : "%.3g", value);
+}
+
+std::string percent_text(double value) {
+  return formatted(std::abs(value) < 1e9 ? "%.1f" : "%.3g", value);
+}
+
+// The unit words of the whole-run summary: the ratio is the same in any unit.
+std::string_view unit_cell(Test test) { return is_file_handling(test) ? "files/sec" : "MB/sec"; }
+
+std::string method_order(std::size_t directories) {
+  std::string order;
+  for (int index : round_order(static_cast<int>(directories))) {
+    if (!order.empty()) order += ' ';
+    order += static_cast<char>('A' + (index < 26 ? index : 25));
+  }
+  return order;
+}
+
+void write_header(std::ostream& out, const BlocksComparison& comparison) {
+  const std::size_t d = comparison.directories.size();
+  const Settings& settings = comparison.settings;
+  const int family = family_size(static_cast<int>(d));
+  out << "Paired blocks: each round runs a test's blocks in every directory in turn\n("
+      << (d <= 4 ? method_order(d) : std::string("forward, then backward")) << "), about "
+      << format_significant(comparison.block_seconds, 3) << " s each, " << comparison.threads
+      << (comparison.threads == 1 ? " thread" : " threads") << " in the overall scope; time "
+      << duration_text(comparison.time_budget_seconds) << ".\n"
+      << "Ratio: directory / reference [1], from the mean log rate of each round's\n"
+      << "blocks (round 0 left out). Intervals: Student t (" << batch_count - 1
+      << " df) on the variance of\n"
+      << "batch means over the first " << first_stage_rounds << " rounds, Bonferroni over "
+      << family << " headline figures:\n"
+      << "all of them hold together but for a chance of alpha = "
+      << format_significant(settings.alpha, 6) << ".\nPrecision aimed at: +-"
+      << format_significant(settings.precision_percent, 6) << "%; ";
+  if (settings.margin_percent > 0) {
+    out << "margin: +-" << format_significant(settings.margin_percent, 6)
+        << "% (equal within it, higher or lower beyond it).\n";
+  } else {
+    out << "no margin.\n";
+  }
+}
+
+// The estimates by figure and directory.
+using FigureIndex = std::tuple<Test, Scope, std::string>;
+
+}  // namespace
+
+std::string duration_text(double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0) return "-";
+  if (seconds < 9.95) return formatted("%.1f s", seconds);
+  if (seconds < 99.5) return formatted("%.0f s", seconds);
+  if (seconds < 99.5 * 60) return formatted("%.0f min", seconds / 60);
+  return formatted(seconds < 1e9 ? "%.1f h" : "%.3g h", seconds / 3600);
+}
+
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
+  switch (estimate.verdict) {
+    case Verdict::higher:
+      return "higher";
+    case Verdict::lower:
+      return "lower";
+    case Verdict::equal:
+      return "equal";
+    case Verdict::undecided:
+      break;
+  }
+  std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
+  if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {
+    const int more = *estimate.rounds_to_settle - estimate.rounds;
+    if (seconds_per_round > 0) {
+      cell += concat({", about ", duration_text(more * seconds_per_round), " more"});
+    } else {
+      cell += concat({", about ", std::to_string(more), " rounds more"});
+    }
+  }
+  return cell;
+}
+
+void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison) {
+  const std::vector<std::string>& directories = comparison.directories;
+  out << "Groups:\n";
+  for (std::size_t i = 0; i < directories.size(); i++) {
+    const Environment* environment =
+        i < comparison.environments.size() && comparison.environments[i]
+            ? &*comparison.environments[i]
+            : nullptr;
+    std::string caption = printable(directories[i]);
+    if (environment && !environment->directory.empty()) {
+      caption += concat({": ", printable(environment->directory)});
+    }
+    write_group_entry(out, i + 1, caption, environment);
+  }
+  out << '\n';
+  if (directories.size() < 2) {
+    out << "Too few directories to compare: at least two are needed.\n";
+    return;
+  }
+  write_header(out, comparison);
+  out << '\n';
+  if (comparison.stopped_by) {
+    out << "Stopped by " << signal_name(*comparison.stopped_by)
+        << ": the figures come from the rounds done before it.\n";
+  }
+  for (const Overrun& overrun : comparison.overruns) {
+    out << "The first stage of " << test_name(overrun.test) << ' ' << scope_name(overrun.scope)
+        << " took " << duration_text(overrun.seconds) << ", "
+        << duration_text(overrun.seconds - overrun.share_seconds) << " over its share of "
+        << duration_text(overrun.share_seconds) << ".\n";
+  }
+  if (comparison.stopped_by || !comparison.overruns.empty()) out << '\n';
+
+  std::map<FigureIndex, const FigureEstimate*> found;
+  const std::vector<FigureEstimate> estimates =
+      estimate_all(comparison.blocks, directories, comparison.settings);
+  for (const FigureEstimate& figure : estimates) {
+    found[{figure.test, figure.scope, figure.directory}] = &figure;
+  }
+  std::vector<GridRow> rows{
+      {"test", "scope", "unit", "groups", "rounds", "ratio", "low", "high", "verdict"}};
+  for (Test test : all_tests) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      for (std::size_t i = 1; i < directories.size(); i++) {
+        GridRow row{std::string(test_name(test)), std::string(scope_name(scope)),
+                    std::string(unit_cell(test)), concat({"[1] vs [", std::to_string(i + 1), "]"})};
+        auto figure = found.find({test, scope, directories[i]});
+        if (figure != found.end()) {
+          const Estimate& e = figure->second->estimate;
+          row.insert(row.end(),
+                     {std::to_string(e.rounds), ratio_cell(e.ratio), ratio_cell(e.low),
+                      ratio_cell(e.high), verdict_cell(e, figure->second->seconds_per_round)});
+        } else {
+          const std::size_t rounds =
+              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size();
+          row.insert(
+              row.end(),
+              {std::to_string(rounds), "-", "-", "-",
+               concat({"too few rounds (", std::to_string(first_stage_rounds), " needed)"})});
+        }
+        rows.push_back(std::move(row));
+      }
+    }
+  }
+  print_grid(out, rows, {0, 1, 2, 3, 8});
+}
+
+}  // namespace results::blocks

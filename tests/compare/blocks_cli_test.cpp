@@ -1,0 +1,150 @@
+// The blocks method through the built program: which options go with
+// which method, the refusals before anything is measured, a call that
+// fails in a block, and an interrupted comparison.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "../common/files.hpp"
+#include "run_compare.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using compare_test::entries;
+using compare_test::run_compare;
+
+class BlocksCli : public ::testing::Test {
+ protected:
+  BlocksCli() {
+    fs::create_directory(a_);
+    fs::create_directory(b_);
+  }
+  test_support::TempDir temp_{"blocks-cli"};
+  fs::path a_ = temp_.path() / "a";
+  fs::path b_ = temp_.path() / "b";
+  fs::path out_ = temp_.path() / "out";
+};
+
+// Status 2, the reason on standard error, and nothing made or measured.
+TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
+  fs::path file = temp_.path() / "file";
+  std::ofstream(file) << "x";
+  fs::create_symlink(a_, temp_.path() / "a-again");
+  const std::string a = a_.string(), b = b_.string(), out = out_.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--method", "runs", "--time", "60s", a, b}, "--time belongs to --method blocks"},
+      {{"--method", "runs", "--precision", "2", a, b}, "--precision belongs to --method blocks"},
+      {{"--runs", "3", "--margin", "2", a, b},
+       "--margin belongs to --method blocks, not to --method runs (chosen by the other options)"},
+      {{"--order", "sequential", "--block-seconds", "0.1", a, b},
+       "--block-seconds belongs to --method blocks"},
+      {{"--method", "blocks", "--runs", "3", a, b}, "--runs belongs to --method runs"},
+      {{"--method", "blocks", "--order", "sequential", a, b}, "--order belongs to --method runs"},
+      {{"--method", "blocks", "--benchmark", "/bin/true", a, b},
+       "--benchmark belongs to --method runs"},
+      {{"--method", "walk", a, b}, "--method"},
+      {{"--time", "5", a, b}, "--time 5: give an integer followed by s, m or h"},
+      {{"--time", "1.5m", a, b}, "--time 1.5m: give an integer"},
+      {{"--time", "0s", a, b}, "--time 0s: give an integer"},
+      {{"--time", "99999999999h", a, b}, "--time 99999999999h: give an integer"},
+      {{"--block-seconds", "0", a, b}, "--block-seconds"},
+      {{"--precision", "nan", a, b}, "--precision: Value nan is not a finite number"},
+      {{"--margin", "inf", a, b}, "--margin: Value inf is not a finite number"},
+      {{"--block-seconds", "nan", a, b}, "--block-seconds: Value nan is not a finite number"},
+      {{"--out", out, a, (temp_.path() / "a-again").string()}, "the same directory as "},
+      {{"--out", out, a, file.string()}, "/file: not a directory"},
+      {{"--out", (b_ / "cmp").string(), a, b}, "lies inside the measured directory"},
+  };
+  for (const Case& c : cases) {
+    auto result = run_compare(c.args, {}, temp_.path());
+    EXPECT_EQ(result.status, 2) << c.message << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_FALSE(fs::exists(out_)) << c.message;
+    EXPECT_TRUE(entries(a_).empty()) << c.message;
+    EXPECT_TRUE(entries(b_).empty()) << c.message;
+  }
+}
+
+// Room for the blocks' files of every thread: a tiny tmpfs in a private
+// mount namespace is refused before anything is measured.
+TEST_F(BlocksCli, ADirectoryWithoutRoomIsRefused) {
+  if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root and unshare -m for a private tmpfs mount";
+  }
+  auto result = run_compare(
+      {"-m", "sh", "-c", "mount -t tmpfs -o size=8m tmpfs \"$1\" && shift && exec \"$@\"", "sh",
+       b_.string(), ULVANE_YELB_COMPARE, "--threads", "1", "--out", out_.string(), a_.string(),
+       b_.string()},
+      {}, temp_.path(), {}, "/usr/bin/unshare");
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_NE(result.err.find("free, but one run needs about"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_TRUE(entries(a_).empty());
+}
+
+// A call that fails in a block (every open of a scratch file refused by
+// the call shim) is told with its test and directory, gives no figure,
+// ends the comparison with status 1 and leaves the directories as found.
+TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
+  auto result = run_compare({"--threads", "1", "--out", out_.string(), a_.string(), b_.string()},
+                            {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_FAIL=data-x86-64-Linux",
+                             // The shim loads before a sanitizer's runtime.
+                             "ASAN_OPTIONS=verify_asan_link_order=0"},
+                            temp_.path());
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("a call failed in a block: files-streams in a: a file could not be "
+                            "created or opened"),
+            std::string::npos)
+      << result.err;
+  // No figure: blocks.csv holds its header alone.
+  EXPECT_EQ(test_support::read_file(out_ / "blocks.csv"),
+            "directory,test,scope,round,position,count,seconds,rate\n");
+  EXPECT_TRUE(entries(a_).empty());
+  EXPECT_TRUE(entries(b_).empty());
+}
+
+// SIGINT or SIGTERM in the middle: the work subdirectories are removed,
+// the exit status is 128 + the signal, and the stop is told.
+TEST_F(BlocksCli, AnInterruptedComparisonLeavesNothingBehind) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    fs::remove_all(out_);
+    auto result = run_compare(
+        {"--threads", "1", "--time", "10m", "--out", out_.string(), a_.string(), b_.string()}, {},
+        temp_.path(), [&](pid_t pid) {
+          // Until the work subdirectory exists, then a little into the blocks.
+          for (int i = 0; i < 1000 && entries(a_).empty(); i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          ::kill(pid, signal);
+        });
+    EXPECT_EQ(result.status, 128 + signal) << result.err;
+    EXPECT_NE(
+        result.err.find(signal == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"),
+        std::string::npos)
+        << result.err;
+    EXPECT_TRUE(entries(a_).empty());
+    EXPECT_TRUE(entries(b_).empty());
+    EXPECT_TRUE(fs::exists(out_ / "a" / "environment.json"));
+    // The summary of the rounds done says why it ends there, and so does
+    // comparison.json.
+    EXPECT_NE(result.out.find(signal == SIGINT ? "Stopped by SIGINT" : "Stopped by SIGTERM"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(test_support::read_file(out_ / "comparison.json")
+                  .find(signal == SIGINT ? "\"SIGINT\"" : "\"SIGTERM\""),
+              std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The paired blocks' estimate on small tables of rates whose answers were
+// worked by hand: the order of a round, the mean of log rates, the
+// batch-means variance of the first stage, the Student t quantile, the
+// planned rounds and the verdicts.
+#include "results/model/paired_blocks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "blocks_support.hpp"
+
+namespace {
+
+using results::Scope;
+using FigureTest = results::Test;
+namespace blocks = results::blocks;
+
+using results_test::hand_series;
+
+std::vector<blocks::Block> table(const std::vector<double>& log_ratios,
+                                 const std::vector<std::string>& directories,
+                                 FigureTest test = FigureTest::files_streams,
+                                 Scope scope = Scope::single) {
+  return results_test::blocks_table(log_ratios, directories, test, scope);
+}
+
+TEST(PairedBlocks, RoundOrderMirrorsTheDirectories) {
+  struct Case {
+    int directories;
+    std::vector<int> order;
+  } cases[] = {
+      {0, {}},
+      {1, {0, 0}},
+      {2, {0, 1, 1, 0}},
+      {3, {0, 1, 2, 2, 1, 0}},
+      {4, {0, 1, 2, 3, 3, 2, 1, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(blocks::round_order(c.directories), c.order);
+  EXPECT_EQ(blocks::family_size(1), 0);
+  EXPECT_EQ(blocks::family_size(2), 12);
+  EXPECT_EQ(blocks::family_size(3), 24);
+}
+
+// Reference quantiles of Student's t with 9 degrees of freedom at
+// 1 - alpha / (2 m), from the regularised incomplete beta function
+// (mpmath 1.3.0, 30 digits).
+TEST(PairedBlocks, QuantileIsStudentsTWithBonferroni) {
+  struct Case {
+    double alpha;
+    int family;
+    double quantile;
+  } cases[] = {
+      {0.05, 1, 2.26215716279820550},
+      {0.05, 12, 3.80787844472471204},
+      {0.05, 24, 4.26901332353353193},
+      {0.5, 12, 2.37353797065934885},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(blocks::interval_quantile(c.alpha, c.family), c.quantile, 1e-9)
+        << c.alpha << " over " << c.family;
+  }
+  EXPECT_THROW(blocks::interval_quantile(0, 12), std::invalid_argument);
+  EXPECT_THROW(blocks::interval_quantile(1, 12), std::invalid_argument);
+  EXPECT_THROW(blocks::interval_quantile(std::nan(""), 12), std::invalid_argument);
+}
+
+TEST(PairedBlocks, RoundLogRatiosAreMeansOfLogRates) {
+  const std::vector<std::string> directories{"ext4 \"A\"", "B"};
+  std::vector<blocks::Block> rows = table(hand_series(), directories);
+  // Rows that must not count: another test, another scope, an unknown
+  // directory, a rate that is no rate, and a last round cut short.
+  for (blocks::Block extra : table({9, 9}, directories, FigureTest::bulk_read))
+    rows.push_back(extra);
+  for (blocks::Block extra :
+       table({9, 9}, directories, FigureTest::files_streams, Scope::overall)) {
+    rows.push_back(extra);
+  }
+  rows.push_back({"C", FigureTest::files_streams, Scope::single, 3, 1, 10, 1, 1e6});
+  rows.push_back({"B", FigureTest::files_streams, Scope::single, 4, 1, 10, 1, std::nan("")});
+  rows.push_back({"B", FigureTest::files_streams, Scope::single, 5, 2, 10, 1, -3});
+  rows.push_back({"B", FigureTest::files_streams, Scope::single, 31, 1, 10, 1, 1e6});
+
+  const std::vector<double> ratios =
+      blocks::round_log_ratios(rows, directories, FigureTest::files_streams, Scope::single, "B");
+  const std::vector<double> expected = hand_series();
+  ASSERT_EQ(ratios.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); i++) EXPECT_NEAR(ratios[i], expected[i], 1e-12);
+  EXPECT_TRUE(blocks::round_log_ratios(rows, directories, FigureTest::files_streams, Scope::single,
+                                       directories[0])
+                  .empty());
+}
+
+TEST(PairedBlocks, EstimateOfTheHandWorkedTable) {
+  const std::vector<std::string> directories{"A", "B"};
+  const std::vector<blocks::Block> rows = table(hand_series(), directories);
+  const std::vector<blocks::FigureEstimate> figures =
+      blocks::estimate_all(rows, directories, blocks::Settings{});
+  ASSERT_EQ(figures.size(), 1u);
+  const blocks::FigureEstimate& figure = figures[0];
+  EXPECT_EQ(figure.test, FigureTest::files_streams);
+  EXPECT_EQ(figure.scope, Scope::single);
+  EXPECT_EQ(figure.directory, "B");
+  EXPECT_EQ(figure.reference, "A");
+  const blocks::Estimate& e = figure.estimate;
+  EXPECT_EQ(e.rounds, 30);
+  EXPECT_NEAR(e.variance, 1.0 / 30, 1e-12);
+  // t = 3.80788, half-width t * sqrt(1/30 / 30) = t / 30 = 0.126929.
+  EXPECT_NEAR(e.ratio, 1.10517091807564763, 1e-9);
+  EXPECT_NEAR(e.low, 0.97343007861422685, 1e-9);
+  EXPECT_NEAR(e.high, 1.25474113138044431, 1e-9);
+  EXPECT_NEAR(e.reached_percent, 13.5336725621800, 1e-7);
+  EXPECT_EQ(e.verdict, blocks::Verdict::undecided);
+  // t^2 (1/30) / 0.1^2 = 48.33: 49 rounds would clear no change.
+  EXPECT_EQ(e.rounds_to_settle, 49);
+  // Four blocks a round; each block lasts 1000 / rate seconds.
+  double seconds = 0;
+  for (const blocks::Block& block : rows) seconds += block.round > 0 ? block.seconds : 0;
+  EXPECT_NEAR(figure.seconds_per_round, seconds / 30, 1e-12);
+}
+
+// Three directories: the family doubles, and each figure is its own
+// directory against the first.
+TEST(PairedBlocks, ThreeDirectoriesShareOneFamily) {
+  const std::vector<std::string> directories{"A", "B", "C"};
+  const std::vector<blocks::FigureEstimate> figures =
+      blocks::estimate_all(table(hand_series(), directories), directories, blocks::Settings{});
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].directory, "B");
+  EXPECT_NEAR(figures[0].estimate.low, 0.95858173705984658, 1e-9);
+  EXPECT_NEAR(figures[0].estimate.high, 1.27417695428503110, 1e-9);
+  EXPECT_EQ(figures[1].directory, "C");
+  EXPECT_NEAR(figures[1].estimate.variance, 4.0 / 30, 1e-12);
+  EXPECT_NEAR(figures[1].estimate.ratio, 1.22140275816016985, 1e-9);
+  EXPECT_NEAR(figures[1].estimate.low, 0.91887894662467286, 1e-9);
+  EXPECT_NEAR(figures[1].estimate.high, 1.62352691083107824, 1e-9);
+}
+
+// Stein's rule: the rounds after the first stage move the mean and shrink
+// the interval by their number, but do not change the variance it uses.
+TEST(PairedBlocks, LaterRoundsKeepTheFirstStageVariance) {
+  std::vector<double> series = hand_series();
+  for (int i = 0; i < 30; i++) series.push_back(i % 2 == 0 ? 0.6 : -0.4);
+  const blocks::Estimate e = blocks::estimate(series, blocks::Settings{}, 12);
+  EXPECT_EQ(e.rounds, 60);
+  EXPECT_NEAR(e.variance, 1.0 / 30, 1e-12);
+  EXPECT_NEAR(e.low, 1.01030012919227522, 1e-9);
+  EXPECT_NEAR(e.high, 1.20895041272207799, 1e-9);
+  EXPECT_EQ(e.verdict, blocks::Verdict::higher);
+  EXPECT_FALSE(e.rounds_to_settle);
+
+  EXPECT_THROW(blocks::estimate(std::vector<double>(29, 0.1), blocks::Settings{}, 12),
+               std::invalid_argument);
+  // Too few rounds: no figure at all.
+  const std::vector<std::string> directories{"A", "B"};
+  EXPECT_TRUE(
+      blocks::estimate_all(table(std::vector<double>(29, 0.1), directories), directories, {})
+          .empty());
+}
+
+TEST(PairedBlocks, VerdictsAgainstNoChangeAndTheMargin) {
+  struct Case {
+    const char* what;
+    double shift;  // added to every round's log ratio: the mean is 0.1 + shift
+    double margin_percent;
+    blocks::Verdict verdict;
+    std::optional<int> rounds_to_settle;
+  } cases[] = {
+      {"wholly_above", 0.2, 0, blocks::Verdict::higher, std::nullopt},
+      {"wholly_below", -0.4, 0, blocks::Verdict::lower, std::nullopt},
+      {"holds_one", 0, 0, blocks::Verdict::undecided, 49},
+      {"exactly_no_change", -0.1, 0, blocks::Verdict::undecided, std::nullopt},
+      {"above_a_10_percent_margin", 0.2, 10, blocks::Verdict::higher, std::nullopt},
+      // Low bound e^0.173 = 1.189 within the 20 % margin: the question is
+      // open; t^2 (1/30) / (0.3 - ln 1.2)^2 = 34.9.
+      {"within_a_20_percent_margin", 0.2, 20, blocks::Verdict::undecided, 35},
+      {"inside_a_30_percent_margin", 0, 30, blocks::Verdict::equal, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> series = hand_series();
+    for (double& value : series) value += c.shift;
+    blocks::Settings settings;
+    settings.margin_percent = c.margin_percent;
+    const blocks::Estimate e = blocks::estimate(series, settings, 12);
+    EXPECT_EQ(e.verdict, c.verdict) << c.what;
+    EXPECT_EQ(e.rounds_to_settle, c.rounds_to_settle) << c.what;
+  }
+}
+
+TEST(PairedBlocks, PlannedRoundsFromTheFirstStageAlone) {
+  // t^2 (1/30) / ln(1.05)^2 = 203.04 for 12 figures at alpha 0.05.
+  struct Case {
+    const char* what;
+    double variance;
+    double precision_percent;
+    int affordable;
+    int planned;
+  } cases[] = {
+      {"precision_reached", 1.0 / 30, 5, 1000, 204},
+      {"capped_by_time", 1.0 / 30, 5, 100, 100},
+      {"first_stage_overruns", 1.0 / 30, 5, 10, 30},
+      {"never_fewer_than_the_first_stage", 1e-6, 5, 1000, 30},
+      {"no_spread", 0, 5, 1000, 30},
+      {"endless", 1e300, 5, 500, 500},
+      {"not_a_number", std::nan(""), 5, 500, 500},
+      {"no_precision", 1.0 / 30, 0, 500, 500},
+  };
+  for (const Case& c : cases) {
+    blocks::Settings settings;
+    settings.precision_percent = c.precision_percent;
+    EXPECT_EQ(blocks::planned_rounds(c.variance, settings, 12, c.affordable), c.planned) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// blocks.csv and comparison.json: what the writers write reads back
+// exactly, and hostile files are refused or their bad rows left out.
+#include "results/reading/blocks_files.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include "blocks_support.hpp"
+#include "results/writing/blocks_files.hpp"
+#include "support.hpp"
+
+namespace {
+
+using results::Scope;
+using FigureTest = results::Test;
+namespace blocks = results::blocks;
+
+// Labels as hostile as a folder name may be.
+const std::vector<std::string> labels{"disk, \"fast\"", "new\nline"};
+
+blocks::BlocksComparison sample() {
+  blocks::BlocksComparison comparison;
+  comparison.directories = labels;
+  comparison.settings = {0.01, 2.5, 1};
+  comparison.threads = 3;
+  comparison.time_budget_seconds = 120;
+  comparison.block_seconds = 0.1;
+  comparison.stopped_by = SIGINT;
+  comparison.overruns.push_back({FigureTest::bytewise_read, Scope::overall, 8.25, 9.5});
+  comparison.blocks = results_test::blocks_table(results_test::hand_series(), labels,
+                                                 FigureTest::bulk_write, Scope::overall);
+  return comparison;
+}
+
+std::string csv_of(const std::vector<blocks::Block>& rows) {
+  std::ostringstream out;
+  blocks::write_blocks_csv(out, rows);
+  return out.str();
+}
+
+TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
+  const blocks::BlocksComparison written = sample();
+  const std::string csv = csv_of(written.blocks);
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "directory,test,scope,round,position,count,seconds,rate");
+  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,1,0,1000,20,50\n"),
+            std::string::npos)
+      << csv.substr(0, 400);
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels);
+  EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
+  ASSERT_EQ(table.blocks.size(), written.blocks.size());
+  for (std::size_t i = 0; i < table.blocks.size(); i++) {
+    const blocks::Block& a = table.blocks[i];
+    const blocks::Block& b = written.blocks[i];
+    EXPECT_TRUE(a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
+                a.round == b.round && a.position == b.position && a.count == b.count &&
+                a.seconds == b.seconds && a.rate == b.rate)
+        << "row " << i;
+  }
+
+  std::ostringstream json;
+  blocks::write_comparison_json(json, written);
+  std::string problem;
+  const std::optional<blocks::BlocksComparison> read =
+      blocks::parse_comparison_json(json.str(), problem);
+  ASSERT_TRUE(read) << problem << '\n' << json.str();
+  EXPECT_EQ(read->directories, labels);
+  EXPECT_EQ(read->settings.alpha, 0.01);
+  EXPECT_EQ(read->settings.margin_percent, 2.5);
+  EXPECT_EQ(read->settings.precision_percent, 1);
+  EXPECT_EQ(read->threads, 3);
+  EXPECT_EQ(read->time_budget_seconds, 120);
+  EXPECT_EQ(read->block_seconds, 0.1);
+  EXPECT_EQ(read->stopped_by, SIGINT);
+  ASSERT_EQ(read->overruns.size(), 1u);
+  EXPECT_EQ(read->overruns[0].test, FigureTest::bytewise_read);
+  EXPECT_EQ(read->overruns[0].scope, Scope::overall);
+  EXPECT_EQ(read->overruns[0].share_seconds, 8.25);
+  EXPECT_EQ(read->overruns[0].seconds, 9.5);
+  EXPECT_NE(json.str().find("\"method\": \"blocks\""), std::string::npos);
+  EXPECT_NE(json.str().find("\"stopped_signal\": \"SIGINT\""), std::string::npos);
+}
+
+TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
+  const std::string good = "a,files-streams,single,1,0,10,0.5,20\n";
+  struct Case {
+    const char* what;
+    std::string row;
+  } cases[] = {
+      {"unknown_directory", "c,files-streams,single,1,0,10,0.5,20\n"},
+      {"unknown_test", "a,files-sideways,single,1,0,10,0.5,20\n"},
+      {"thread_scope", "a,files-streams,thread,1,0,10,0.5,20\n"},
+      {"negative_round", "a,files-streams,single,-1,0,10,0.5,20\n"},
+      {"huge_round", "a,files-streams,single,99999999999,0,10,0.5,20\n"},
+      {"position_outside", "a,files-streams,single,1,4,10,0.5,20\n"},
+      {"position_of_b", "a,files-streams,single,1,1,10,0.5,20\n"},
+      {"zero_count", "a,files-streams,single,1,0,0,0.5,20\n"},
+      {"count_overflow", "a,files-streams,single,1,0,99999999999999999999,0.5,20\n"},
+      {"nan_rate", "a,files-streams,single,1,0,10,0.5,nan\n"},
+      {"inf_seconds", "a,files-streams,single,1,0,10,inf,20\n"},
+      {"negative_rate", "a,files-streams,single,1,0,10,0.5,-20\n"},
+      {"seven_fields", "a,files-streams,single,1,0,10,0.5\n"},
+      {"nine_fields", "a,files-streams,single,1,0,10,0.5,20,1\n"},
+      {"text_after_quote", "\"a\"x,files-streams,single,1,0,10,0.5,20\n"},
+      {"quote_inside", "a\"b,files-streams,single,1,0,10,0.5,20\n"},
+      {"duplicate", good},
+      {"binary", std::string("\xff\x00\x01,\x80\r\n", 7)},
+      {"blank_line", "\n"},
+  };
+  const std::vector<std::string> directories{"a", "b"};
+  for (const Case& c : cases) {
+    const std::string text = "directory,test,scope,round,position,count,seconds,rate\n" + good +
+                             c.row + "b,files-streams,single,1,1,10,0.5,20\n";
+    const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories);
+    EXPECT_EQ(table.blocks.size(), 2u) << c.what;
+    EXPECT_EQ(table.rows_left_out, 1u) << c.what;
+    ASSERT_EQ(table.problems.size(), 1u) << c.what;
+    EXPECT_EQ(table.problems[0].rfind("3: ", 0), 0u) << c.what << ": " << table.problems[0];
+  }
+}
+
+TEST(BlocksFiles, AnOpenQuoteRunsToTheEnd) {
+  // RFC 4180 lets a quoted field hold line ends: the rest is one bad field.
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(
+      "directory,test,scope,round,position,count,seconds,rate\n"
+      "a,files-streams,single,1,0,10,0.5,20\n\"a,files-streams,single,1,0,10,0.5,20\n"
+      "b,files-streams,single,1,1,10,0.5,20\n",
+      {"a", "b"});
+  EXPECT_EQ(table.blocks.size(), 1u);
+  EXPECT_EQ(table.rows_left_out, 1u);
+}
+
+TEST(BlocksFiles, HeaderMustBeExact) {
+  const std::vector<std::string> directories{"a", "b"};
+  for (const std::string& header :
+       {std::string(""), std::string("directory,test,scope,round,position,count,seconds\n"),
+        std::string("Directory,test,scope,round,position,count,seconds,rate\n"),
+        std::string("\"directory\",test,scope,round,position,count,seconds,rate\n")}) {
+    EXPECT_FALSE(blocks::parse_blocks_csv(header, directories).refused.empty()) << header;
+  }
+  const blocks::BlocksTable crlf = blocks::parse_blocks_csv(
+      "directory,test,scope,round,position,count,seconds,rate\r\n"
+      "b,bulk-read,overall,7,2,8388608,0.01,838860800\r\n",
+      directories);
+  EXPECT_TRUE(crlf.refused.empty());
+  ASSERT_EQ(crlf.blocks.size(), 1u);
+  EXPECT_EQ(crlf.blocks[0].rate, 838860800);
+
+  // Many bad rows: ten told, the rest counted.
+  std::string many = "directory,test,scope,round,position,count,seconds,rate\n";
+  for (int i = 0; i < 1000; i++) many += "x\n";
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(many, directories);
+  EXPECT_EQ(table.rows_left_out, 1000u);
+  EXPECT_EQ(table.problems.size(), blocks::max_told_rows);
+}
+
+TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
+  std::ostringstream written;
+  blocks::write_comparison_json(written, sample());
+  const std::string good = written.str();
+  // Each case replaces one field's text in the good file.
+  struct Case {
+    const char* what;
+    std::string from, to;
+  } cases[] = {
+      {"not_json", "{", "["},
+      {"method_runs", "\"method\": \"blocks\"", "\"method\": \"runs\""},
+      {"alpha_zero", "\"alpha\": 0.01", "\"alpha\": 0"},
+      {"alpha_one", "\"alpha\": 0.01", "\"alpha\": 1"},
+      {"alpha_text", "\"alpha\": 0.01", "\"alpha\": \"0.01\""},
+      {"margin_negative", "\"margin_percent\": 2.5", "\"margin_percent\": -1"},
+      {"precision_zero", "\"precision_percent\": 1.0", "\"precision_percent\": 0"},
+      {"threads_zero", "\"threads\": 3", "\"threads\": 0"},
+      {"threads_huge", "\"threads\": 3", "\"threads\": 1e300"},
+      {"block_seconds_absent", "\"block_seconds\"", "\"block_time\""},
+      {"one_directory", "\"disk, \\\"fast\\\"\",", ""},
+      {"label_dot_dot", "\"disk, \\\"fast\\\"\"", "\"..\""},
+      {"label_slash", "\"disk, \\\"fast\\\"\"", "\"../x\""},
+      {"label_twice", "\"new\\nline\"", "\"disk, \\\"fast\\\"\""},
+      {"label_empty", "\"new\\nline\"", "\"\""},
+      {"signal_kill", "\"SIGINT\"", "\"SIGKILL\""},
+      {"overrun_scope", "\"scope\": \"overall\"", "\"scope\": \"thread\""},
+      {"overrun_seconds", "\"seconds\": 9.5", "\"seconds\": -9.5"},
+  };
+  std::string problem;
+  ASSERT_TRUE(blocks::parse_comparison_json(good, problem)) << problem;
+  for (const Case& c : cases) {
+    std::string text = good;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what << '\n' << good;
+    text.replace(at, c.from.size(), c.to);
+    problem.clear();
+    EXPECT_FALSE(blocks::parse_comparison_json(text, problem)) << c.what << '\n' << text;
+    EXPECT_FALSE(problem.empty()) << c.what;
+  }
+  EXPECT_EQ(blocks::comparison_method("{\"method\": \"runs\"}"), "runs");
+  EXPECT_FALSE(blocks::comparison_method("\"blocks\""));
+}
+
+TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
+  results_test::TempDir out;
+  const std::filesystem::path& dir = out.path();
+  blocks::BlocksComparison comparison = sample();
+  comparison.directories = {"disk", "shm"};
+  for (blocks::Block& block : comparison.blocks) {
+    block.directory = block.directory == labels[0] ? "disk" : "shm";
+  }
+  {
+    std::ofstream json(dir / "comparison.json");
+    blocks::write_comparison_json(json, comparison);
+    std::ofstream csv(dir / "blocks.csv");
+    blocks::write_blocks_csv(csv, comparison.blocks);
+    std::filesystem::create_directory(dir / "disk");
+    std::ofstream environment(dir / "disk" / "environment.json");
+    environment << "{\"directory\": \"/srv/disk\", \"filesystem\": \"xfs\"}\n";
+  }
+  EXPECT_TRUE(blocks::is_blocks_comparison_directory(dir.string()));
+  blocks::LoadedComparison loaded = blocks::load_blocks_comparison(dir.string());
+  ASSERT_TRUE(loaded.comparison);
+  EXPECT_TRUE(loaded.problems.empty()) << loaded.problems[0];
+  EXPECT_EQ(loaded.comparison->blocks.size(), comparison.blocks.size());
+  ASSERT_EQ(loaded.comparison->environments.size(), 2u);
+  ASSERT_TRUE(loaded.comparison->environments[0]);
+  EXPECT_EQ(loaded.comparison->environments[0]->filesystem, "xfs");
+  EXPECT_FALSE(loaded.comparison->environments[1]);
+
+  // blocks.csv through a symbolic link, then far too large.
+  std::filesystem::rename(dir / "blocks.csv", dir / "real.csv");
+  std::filesystem::create_symlink("real.csv", dir / "blocks.csv");
+  loaded = blocks::load_blocks_comparison(dir.string());
+  EXPECT_FALSE(loaded.comparison);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("blocks.csv: cannot open"), std::string::npos)
+      << loaded.problems[0];
+  std::filesystem::remove(dir / "blocks.csv");
+  {
+    std::ofstream(dir / "blocks.csv") << "directory,test,scope,round,position,count,seconds,rate\n";
+  }
+  std::filesystem::resize_file(dir / "blocks.csv", blocks::max_blocks_csv_bytes + 1);
+  loaded = blocks::load_blocks_comparison(dir.string());
+  EXPECT_FALSE(loaded.comparison);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_NE(loaded.problems[0].find("larger than"), std::string::npos) << loaded.problems[0];
+
+  // No comparison.json: not a blocks comparison at all.
+  std::filesystem::remove(dir / "comparison.json");
+  EXPECT_FALSE(blocks::is_blocks_comparison_directory(dir.string()));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The paired-blocks summary as both programs print it: groups, method,
+// signal and overrun lines, and one row per headline figure.
+#include "results/writing/blocks_summary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "blocks_support.hpp"
+
+namespace {
+
+using results::Scope;
+using FigureTest = results::Test;
+namespace blocks = results::blocks;
+
+blocks::BlocksComparison sample() {
+  blocks::BlocksComparison comparison;
+  comparison.directories = {"ext4", "shm \x1b[31m"};
+  results::Environment environment;
+  environment.directory = "/srv/a";
+  environment.filesystem = "ext4";
+  comparison.environments = {environment, std::nullopt};
+  comparison.threads = 2;
+  comparison.time_budget_seconds = 300;
+  comparison.block_seconds = 0.05;
+  const std::vector<std::pair<FigureTest, Scope>> figures{
+      {FigureTest::files_streams, Scope::single}, {FigureTest::bytewise_write, Scope::overall}};
+  const double shifts[] = {0.2, 0};
+  for (std::size_t i = 0; i < figures.size(); i++) {
+    for (const blocks::Block& block :
+         results_test::blocks_table(results_test::hand_series(shifts[i]), comparison.directories,
+                                    figures[i].first, figures[i].second)) {
+      comparison.blocks.push_back(block);
+    }
+  }
+  // Ten rounds only: too few for an estimate.
+  for (const blocks::Block& block :
+       results_test::blocks_table(std::vector<double>(10, 0.1), comparison.directories,
+                                  FigureTest::bulk_read, Scope::single)) {
+    comparison.blocks.push_back(block);
+  }
+  return comparison;
+}
+
+std::string summary_of(const blocks::BlocksComparison& comparison) {
+  std::ostringstream out;
+  blocks::write_blocks_summary(out, comparison);
+  return out.str();
+}
+
+// The line that starts so, once runs of spaces are squeezed to one.
+std::string row_of(const std::string& summary, const std::string& start) {
+  std::istringstream lines(summary);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (results_test::squeezed(line).rfind(start, 0) == 0) return results_test::squeezed(line);
+  }
+  return "";
+}
+
+TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
+  const std::string summary = summary_of(sample());
+  // Groups with environments, the label escaped for the terminal.
+  EXPECT_NE(summary.find("Groups:\n  [1] ext4: /srv/a\n      ext4"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("  [2] shm \\x1B[31m\n\n"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find('\x1b'), std::string::npos);
+  EXPECT_NE(summary.find("Paired blocks"), std::string::npos);
+  EXPECT_NE(summary.find("(A B B A)"), std::string::npos);
+  EXPECT_NE(summary.find("Bonferroni over 12 headline figures:\nall of them hold together"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("alpha = 0.05"), std::string::npos);
+  EXPECT_NE(summary.find("2 threads"), std::string::npos);
+  EXPECT_EQ(summary.find("Stopped by"), std::string::npos);
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "test ")),
+            "test scope unit groups rounds ratio low high verdict");
+  // Mean 0.3, half-width 0.126929: e^0.3 = 1.350, e^0.173 = 1.189, e^0.427 = 1.533.
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")),
+            "files-streams single files/sec [1] vs [2] 30 1.350 1.189 1.533 higher");
+  // The hand-worked table: 49 rounds would settle it, 19 more of 4 blocks
+  // lasting 1000 / rate seconds each.
+  const std::string undecided = results_test::squeezed(row_of(summary, "bytewise-write overall"));
+  EXPECT_EQ(undecided.rfind("bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 "
+                            "undecided: +-13.5% reached, about ",
+                            0),
+            0u)
+      << undecided;
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "bulk-read single")),
+            "bulk-read single MB/sec [1] vs [2] 10 - - - too few rounds (30 needed)");
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-descriptors overall")),
+            "files-descriptors overall files/sec [1] vs [2] 0 - - - too few rounds (30 needed)");
+  // Twelve rows: every headline figure, estimated or not.
+  int rows = 0;
+  std::istringstream lines(summary);
+  for (std::string line; std::getline(lines, line);) rows += line.find("[1] vs [2]") != line.npos;
+  EXPECT_EQ(rows, 12);
+}
+
+TEST(BlocksSummary, SignalOverrunsAndMargin) {
+  blocks::BlocksComparison comparison = sample();
+  comparison.stopped_by = SIGTERM;
+  comparison.overruns.push_back({FigureTest::bulk_write, Scope::overall, 20, 31.5});
+  comparison.settings.margin_percent = 30;
+  const std::string summary = summary_of(comparison);
+  const std::size_t stopped = summary.find("Stopped by SIGTERM");
+  EXPECT_NE(stopped, std::string::npos) << summary;
+  EXPECT_LT(stopped, summary.find("test "));
+  EXPECT_NE(summary.find("The first stage of bulk-write overall took 32 s, 12 s over its share "
+                         "of 20 s."),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("margin: +-30%"), std::string::npos) << summary;
+  // Within +-30 %: equal; 1.189 to 1.532 reaches beyond 1.3 on one side.
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "bytewise-write overall")),
+            "bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 equal");
+  EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")).rfind("undecided", 0),
+            std::string::npos);
+}
+
+TEST(BlocksSummary, DurationsAndVerdictCells) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {{0, "0.0 s"},   {6.24, "6.2 s"}, {40.4, "40 s"},
+               {150, "2 min"}, {7200, "2.0 h"}, {-1, "-"}};
+  for (const Case& c : cases) EXPECT_EQ(blocks::duration_text(c.seconds), c.text) << c.seconds;
+  blocks::Estimate estimate;
+  estimate.rounds = 30;
+  estimate.reached_percent = 3.14;
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "undecided: +-3.1% reached");
+  estimate.rounds_to_settle = 110;
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "undecided: +-3.1% reached, about 40 s more");
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0), "undecided: +-3.1% reached, about 80 rounds more");
+  estimate.verdict = blocks::Verdict::lower;
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "lower");
+}
+
+}  // namespace
