@@ -40,7 +40,9 @@ cmake --build "$work/build" --target results_parser_fuzzer -j "$(nproc)"
 
 # An input is a file name, a newline, then the file's text.
 mkdir -p "$work/corpus" "$artifacts"
-for fixture in "$fixtures"/*; do
+# The fixtures' files, and the paired-blocks folder's comparison.json.
+for fixture in "$fixtures"/* "$fixtures"/blocks-out/comparison.json; do
+  [[ -f "$fixture" ]] || continue
   {
     echo "results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026.txt"
     cat "$fixture"

@@ -3,6 +3,7 @@
 // Bonferroni), the two-stage number of rounds and the verdict.
 #include "results/model/paired_blocks.hpp"
 
+#include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <limits>
@@ -132,26 +133,36 @@ std::vector<double> round_log_ratios(std::span<const Block> blocks,
   std::vector<double> ratios;
   if (directories.empty() || directory == directories[0]) return ratios;
   const std::string& reference = directories[0];
-  struct Sums {
-    double directory = 0, reference = 0;
-    int directory_blocks = 0, reference_blocks = 0;
+  // The figure's blocks by round; a table is written in round order, so
+  // the sort seldom has anything to do.
+  struct Entry {
+    int round;
+    bool mine;
+    double log_rate;
   };
-  std::map<int, Sums> rounds;
+  std::vector<Entry> entries;
   for (const Block& block : blocks) {
     if (block.test != test || block.scope != scope || block.round < 1) continue;
     if (!(block.rate > 0) || !std::isfinite(block.rate)) continue;
     const bool mine = block.directory == directory;
     if (!mine && block.directory != reference) continue;
-    Sums& sums = rounds[block.round];
-    (mine ? sums.directory : sums.reference) += std::log(block.rate);
-    (mine ? sums.directory_blocks : sums.reference_blocks)++;
+    entries.push_back({block.round, mine, std::log(block.rate)});
   }
-  ratios.reserve(rounds.size());
-  for (const auto& [round, sums] : rounds) {
+  auto by_round = [](const Entry& a, const Entry& b) { return a.round < b.round; };
+  if (!std::is_sorted(entries.begin(), entries.end(), by_round)) {
+    std::stable_sort(entries.begin(), entries.end(), by_round);
+  }
+  for (std::size_t first = 0; first < entries.size();) {
+    double sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    std::size_t next = first;
+    for (; next < entries.size() && entries[next].round == entries[first].round; next++) {
+      sums[entries[next].mine] += entries[next].log_rate;
+      counts[entries[next].mine]++;
+    }
     // A round cut short (the comparison stopped within it) has no pair.
-    if (sums.directory_blocks == 0 || sums.reference_blocks == 0) continue;
-    ratios.push_back(sums.directory / sums.directory_blocks -
-                     sums.reference / sums.reference_blocks);
+    if (counts[0] > 0 && counts[1] > 0) ratios.push_back(sums[1] / counts[1] - sums[0] / counts[0]);
+    first = next;
   }
   return ratios;
 }

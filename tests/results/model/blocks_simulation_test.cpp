@@ -90,7 +90,14 @@ double upper_limit(double level, int trials) {
   return level + 3 * std::sqrt(level * (1 - level) / trials);
 }
 
+// Under the address sanitizer a block costs some ten times more, so fewer
+// replications there: 300 still fail a rule whose error is 9 % or more
+// (twice alpha), or intervals too wide to ever miss.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int replications = 300;
+#else
 constexpr int replications = 1000;
+#endif
 // Time for about 140 rounds a figure: the rule plans about 150 here, so
 // that the cap and the precision each decide some figures.
 constexpr int affordable_rounds = 140;
