@@ -15,8 +15,8 @@
 #include <ctime>
 
 #include "compare/signals.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/words.hpp"
-#include "results/writing/display.hpp"
 
 namespace compare {
 

@@ -15,7 +15,7 @@
 #include <ctime>
 #include <set>
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

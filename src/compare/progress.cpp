@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

@@ -8,8 +8,8 @@
 
 #include "compare/plan.hpp"
 #include "results/model/group_statistics.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/statistics_writer.hpp"
 #include "results/writing/table_writer.hpp"
 #include "results/writing/text_grid.hpp"

@@ -9,9 +9,9 @@
 
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/problems.hpp"
 #include "results/writing/svg_writer.hpp"
