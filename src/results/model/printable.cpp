@@ -3,24 +3,24 @@
 
 #include <cstdio>
 
+#include "common/hidden_controls.hpp"
+
 namespace results {
 
 namespace {
 
-// Length of the valid UTF-8 character (not a control character, surrogate
-// or U+FFFE/U+FFFF) starting at text[i], or 0 if there is none.
+// Length of the valid UTF-8 character (not a control character, a
+// bidirectional control, a surrogate or U+FFFE/U+FFFF) starting at text[i],
+// or 0 if there is none.
 std::size_t valid_character(std::string_view text, std::size_t i) {
+  if (hidden_control_length(text, i) != 0) return 0;
   auto byte = [&](std::size_t k) -> unsigned {
     return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0x100;
   };
   auto tail = [&](std::size_t k) { return byte(k) >= 0x80 && byte(k) <= 0xBF; };
   unsigned lead = byte(0);
   if (lead >= 0x20 && lead < 0x7F) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    // U+0080..U+009F are control characters too.
-    if (lead == 0xC2 && byte(1) <= 0x9F) return 0;
-    return tail(1) ? 2 : 0;
-  }
+  if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
   if (lead >= 0xE0 && lead <= 0xEF) {
     unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
     unsigned high = lead == 0xED ? 0x9F : 0xBF;

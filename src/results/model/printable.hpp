@@ -8,8 +8,9 @@
 
 namespace results {
 
-// Valid UTF-8 is kept; control characters become \n, \t, \r or \xHH, and so
-// does every byte that does not belong to a valid UTF-8 character.
+// Valid UTF-8 is kept; control characters (C0, DEL, C1) and bidirectional
+// controls become \n, \t, \r or \xHH per byte (U+202E as \xE2\x80\xAE), and
+// so does every byte that does not belong to a valid UTF-8 character.
 std::string printable(std::string_view text);
 
 // printable(), cut to about max_bytes with "..." when longer.
