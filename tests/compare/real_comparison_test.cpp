@@ -42,6 +42,8 @@ TEST(RealComparison, TwoRunsInEachOfTwoDirectories) {
   std::map<std::string, char> letter_of_file;
   std::map<std::string, std::string> time_of_file;
   for (const nlohmann::json& record : nlohmann::json::parse(figures.out)) {
+    // The groups' statistics follow the runs' own figures.
+    if (record.contains("statistic") && !record.at("statistic").is_null()) continue;
     const std::string file = record.at("file").get<std::string>();
     ASSERT_TRUE(record.contains("time") && record.at("time").is_string()) << file;
     time_of_file[file] = record.at("time").get<std::string>();
