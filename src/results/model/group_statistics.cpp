@@ -1,6 +1,7 @@
 // Gathers each group's values per figure from the key-sorted rows,
-// summarizes and tests them against their reference group, then corrects
-// the p-values of the figures that get a verdict as one family.
+// summarizes and tests them against their reference group, with the
+// Hodges-Lehmann ratio at the family's first threshold, then corrects the
+// p-values of the figures that get a verdict as one family.
 #include "results/model/group_statistics.hpp"
 
 #include <array>

@@ -16,12 +16,14 @@ struct RatioEstimate {
   std::optional<double> high;  // enough to reach its level; else none
 };
 
-// b relative to a, with an interval that holds the true ratio with a chance
-// of at least 1 - level: [r(c + 1), r(n1 n2 - c)] of the sorted pairwise
-// ratios, c from u_critical_value. With an even number of pairs the median
-// is the geometric mean of the middle two, so that swapping the groups gives
-// the reciprocal. None unless every value is positive and finite. Takes
-// O((n1 + n2) log(n1 + n2)) time and no memory for the n1 n2 ratios.
+// b relative to a, with the interval [r(c + 1), r(n1 n2 - c)] of the sorted
+// pairwise ratios, c from u_critical_value: when b's values are a's
+// distribution scaled by a factor, it holds that factor with a chance of at
+// least 1 - level. With an even number of pairs the median is the geometric
+// mean of the middle two, so that swapping the groups gives the reciprocal.
+// None unless every value is positive and finite. Sorts both groups, then
+// counts through them at most 64 times per order statistic: no memory for
+// the n1 n2 ratios and no time that grows with their number.
 std::optional<RatioEstimate> hodges_lehmann_ratio(std::span<const double> a,
                                                   std::span<const double> b, double level);
 
