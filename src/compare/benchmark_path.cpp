@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

@@ -17,8 +17,8 @@
 
 #include "compare/child_stderr.hpp"
 #include "compare/signals.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/words.hpp"
-#include "results/writing/display.hpp"
 
 namespace compare {
 

@@ -1,7 +1,7 @@
 // Digits only, accumulated with an overflow check.
 #include "compare/count_option.hpp"
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

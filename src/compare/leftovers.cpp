@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

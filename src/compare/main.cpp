@@ -14,7 +14,7 @@
 #include "compare/shell_word.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace {
 

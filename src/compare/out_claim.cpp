@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "compare/file_moves.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

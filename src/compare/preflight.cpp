@@ -16,7 +16,7 @@
 #include <set>
 
 #include "compare/out_claim.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "compare/terminal_fit.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 #include "status/status_line.hpp"
 
 namespace compare {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare {
 

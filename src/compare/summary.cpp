@@ -9,8 +9,8 @@
 #include "compare/plan.hpp"
 #include "compare/shell_word.hpp"
 #include "results/model/group_statistics.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/statistics_writer.hpp"
 #include "results/writing/table_writer.hpp"
 #include "results/writing/text_grid.hpp"
@@ -60,7 +60,8 @@ void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
         << "): the family-wise error rate is held at alpha = "
         << results::format_significant(alpha, 6) << ".\n\n";
     std::vector<results::GridRow> rows{{"test", "scope", "unit", "groups", "median", "median",
-                                        "change%", "p", "p-holm", "verdict"}};
+                                        "change%", "p", "p-holm", "ratio", "low", "high",
+                                        "verdict"}};
     for (const results::FigureStatistics& figure : statistics) {
       if (!is_headline(figure.key)) continue;
       for (std::size_t g = 0; g < groups.size(); g++) {
@@ -76,11 +77,12 @@ void write_summary(std::ostream& out, const std::vector<results::Group>& groups,
         row.push_back(change_cell(d->change_percent));
         row.push_back(number_cell(d->test.p_value, 3));
         row.push_back(number_cell(d->p_corrected, 3));
+        for (std::string& ratio : results::ratio_cells(*d)) row.push_back(std::move(ratio));
         row.push_back(results::verdict_cell(*d));
         rows.push_back(std::move(row));
       }
     }
-    results::print_grid(out, rows, {0, 1, 2, 3, 9});
+    results::print_grid(out, rows, {0, 1, 2, 3, 12});
   }
   out << "\nThe full table of every figure:\n  ulvane-yelb-results";
   for (const std::string& folder : folders) out << ' ' << shell_word(folder);

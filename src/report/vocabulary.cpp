@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "common/hidden_controls.hpp"
 
 namespace {
 // text with every "{key}" of the three replaced by its value.
@@ -38,19 +41,27 @@ std::string outcome_reason(test_id test, test_outcome outcome, const WorkUnit& u
 }
 
 std::string escaped(const char* text) {
+  const std::string_view view(text);
   std::string out;
-  for (const char* p = text; *p != '\0'; p++) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '\n') {
+  auto hex = [&out](unsigned char c) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", c);
+    out += code;
+  };
+  for (std::size_t i = 0; i < view.size(); i++) {
+    const auto c = static_cast<unsigned char>(view[i]);
+    if (const std::size_t length = hidden_control_length(view, i)) {
+      // A C1 or bidirectional control, byte by byte: U+202E as \xE2\x80\xAE.
+      for (std::size_t k = 0; k < length; k++) hex(static_cast<unsigned char>(view[i + k]));
+      i += length - 1;
+    } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\\') {
       out += "\\\\";
     } else if (c < 0x20 || c == 0x7f) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02x", c);
-      out += code;
+      hex(c);
     } else {
-      out += *p;
+      out += view[i];
     }
   }
   return out;

@@ -111,8 +111,11 @@ inline constexpr TestWords test_words[test_count] = {
 // Why test's figures do not measure the disk after outcome, in unit's words.
 std::string outcome_reason(test_id test, test_outcome outcome, const WorkUnit& unit);
 
-// Text with control characters escaped (a newline as \n), so that a file
-// name holding the results file's newline stays on one line.
+// Text with control characters escaped (a newline as \n, a backslash as \\,
+// other C0 controls and DEL as \xHH), so that a file name holding the
+// results file's newline stays on one line; C1 and bidirectional controls
+// are escaped byte by byte (U+202E as \xE2\x80\xAE), so that no name acts on
+// the terminal or reads as another.
 std::string escaped(const char* text);
 
 // Standard-error sentences, each beginning with "program: ".

@@ -9,11 +9,11 @@
 
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/blocks_files.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
 #include "results/writing/blocks_summary.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/problems.hpp"

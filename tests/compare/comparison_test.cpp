@@ -28,8 +28,11 @@ TEST_F(Comparison, InterleavingCancelsADriftThatSequentialRunsMistakeForADiffere
     const char* order;
     const char* letters;
     const char* verdict;
-  } cases[] = {{"sequential", "aaaaaabbbbbb", "  higher\n"},
-               {"interleaved", "abbaabbaabba", "  no significant difference\n"}};
+  } cases[] = {
+      // b's runs 1 to 11 runs after a's: the median of the pairwise ratios
+      // 1.03^6, the interval at 0.05 / 12 from the extremes 1.03^1, 1.03^11.
+      {"sequential", "aaaaaabbbbbb", "  1.194  1.030  1.384  higher\n"},
+      {"interleaved", "abbaabbaabba", "  1.000  0.744  1.344  no significant difference\n"}};
   for (const Case& c : cases) {
     fs::remove_all(out_);
     fs::remove_all(state_);
@@ -39,7 +42,7 @@ TEST_F(Comparison, InterleavingCancelsADriftThatSequentialRunsMistakeForADiffere
                     env("1.03"), temp_.path());
     ASSERT_EQ(result.status, 0) << c.order << result.err;
     EXPECT_EQ(run_letters(), c.letters) << c.order;  // the default: 6 runs each
-    // 12 headline figures, all with the one verdict.
+    // 12 headline figures, all with the one ratio, interval and verdict.
     EXPECT_NE(result.out.find("Holm-corrected verdicts on 12 headline figures"), std::string::npos)
         << result.out;
     EXPECT_EQ(count_of(result.out, c.verdict), 12u) << c.order << "\n" << result.out;

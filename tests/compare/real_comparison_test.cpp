@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "../common/files.hpp"
 #include "run_compare.hpp"
 
@@ -29,22 +31,37 @@ TEST(RealComparison, TwoRunsInEachOfTwoDirectories) {
                                           {}, out_parent.path());
   ASSERT_EQ(result.status, 0) << result.err;
 
-  // The run order, from the results files' times: A B B A.
-  std::map<std::string, char> by_time;
+  // The run order, from the times the results tool reads in the results
+  // files' names: A B B A, all four runs there.
   std::vector<std::pair<fs::path, char>> folders{{out / disk.path().filename(), 'A'},
                                                  {out / memory.path().filename(), 'B'}};
   for (const auto& [folder, letter] : folders) {
     std::vector<std::string> names = compare_test::entries(folder);
     ASSERT_EQ(names.size(), 3u) << folder;
     EXPECT_EQ(names.front(), "environment.json");
-    for (std::size_t i = 1; i < names.size(); i++)
-      by_time[names[i].substr(names[i].find(" time "))] = letter;
   }
+  auto figures = compare_test::run_compare(
+      {"--json", folders[0].first.string() + "/", folders[1].first.string() + "/"}, {},
+      out_parent.path(), {}, RESULTS_TOOL);
+  ASSERT_EQ(figures.status, 0) << figures.err;
+  std::map<std::string, char> letter_of_file;
+  std::map<std::string, std::string> time_of_file;
+  for (const nlohmann::json& record : nlohmann::json::parse(figures.out)) {
+    // The groups' statistics follow the runs' own figures.
+    if (record.contains("statistic") && !record.at("statistic").is_null()) continue;
+    const std::string file = record.at("file").get<std::string>();
+    ASSERT_TRUE(record.contains("time") && record.at("time").is_string()) << file;
+    time_of_file[file] = record.at("time").get<std::string>();
+    letter_of_file[file] = file.starts_with(folders[0].first.string() + "/") ? 'A' : 'B';
+  }
+  ASSERT_EQ(time_of_file.size(), 4u) << figures.out.substr(0, 2000);
+  // "YYYY-MM-DDThh:mm:ss" sorts by time; runs of minutes never share a second.
+  std::map<std::string, char> by_time;
+  for (const auto& [file, time] : time_of_file) by_time[time] = letter_of_file[file];
+  ASSERT_EQ(by_time.size(), 4u);
   std::string order;
   for (const auto& [time, letter] : by_time) order += letter;
-  // asctime's names sort by time within one day, which a 6-minute test
-  // crosses only at midnight.
-  EXPECT_TRUE(order == "ABBA" || by_time.size() < 4) << order;
+  EXPECT_EQ(order, "ABBA");
   EXPECT_TRUE(compare_test::entries(disk.path()).empty());
   EXPECT_TRUE(compare_test::entries(memory.path()).empty());
 

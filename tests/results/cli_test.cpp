@@ -244,7 +244,10 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
         "  [2] " + b.string() +
             " [1 thread]: 1 run, 1 thread (no group of its thread count to compare with)\n",
         "  [3] " + b.string() + " [2 threads]: 2 runs, 2 threads (against [1])\n",
-        std::string("  median  "), std::string("  p-holm  verdict\n"),
+        std::string("  median  "), std::string("  p-holm  "),
+        std::string(" ratio  low  high  verdict\n"),
+        // Two runs against two cannot reach an interval at 0.05 / 30.
+        std::string("  356.333    -     -  too few runs: 7 per group needed\n"),
         // 30 rates and ratios compared: 2 / C(2n, n) must pass 0.05 / 30.
         std::string(" figures compared hold"),
         std::string("  too few runs: 7 per group needed\n")}) {

@@ -117,6 +117,32 @@ TEST(Problems, NamesStayOnOneLine) {
   EXPECT_NE(text.find("\"/w/a\\nb\\\\c\\x01\": Read-only file system"), std::string::npos) << text;
 }
 
+// What a name may hold that a terminal would act on, and how the sentences
+// about names show it; printable UTF-8 and invalid bytes pass as they are.
+TEST(Problems, NamesCannotActOnTheTerminal) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"esc\x1b[2J", "esc\\x1B[2J"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xC2\x9B[2J", "csi\\xC2\\x9B[2J"},                              // C1: U+009B
+      {"c1\xC2\x80\xC2\x9F|\xC2\xA0", "c1\\xC2\\x80\\xC2\\x9F|\xC2\xA0"},  // ends; NBSP kept
+      {"a\xE2\x80\xAE_gpj.exe", "a\\xE2\\x80\\xAE_gpj.exe"},               // U+202E
+      {"\xE2\x80\xAA|\xE2\x81\xA6|\xE2\x81\xA9", "\\xE2\\x80\\xAA|\\xE2\\x81\\xA6|\\xE2\\x81\\xA9"},
+      {"\xE2\x80\xA9|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA",  // neighbours kept
+       "\xE2\x80\xA9|\xE2\x80\xAF|\xE2\x81\xA5|\xE2\x81\xAA"},
+      {"caf\xC3\xA9 \xFF", "caf\xC3\xA9 \xFF"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    print_name_in_the_way(err, c.name, "a FIFO");
+    EXPECT_NE(err.str().find(std::string("will not run here: \"") + c.shown + "\" is a FIFO"),
+              std::string::npos)
+        << err.str();
+  }
+}
+
 TEST(Problems, UnmeasuredTestsShareALinePerRunOfThreads) {
   for (auto& outcome : single_outcomes) outcome = outcome_measured;
   for (auto& test : thread_outcomes)

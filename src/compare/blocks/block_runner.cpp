@@ -14,7 +14,7 @@
 
 #include "common/workload.hpp"
 #include "results/model/concat.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace compare::blocks {
 

@@ -29,8 +29,8 @@
 #include "compare/preflight.hpp"
 #include "compare/signals.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/environment_json.hpp"
 
 namespace compare::blocks {

@@ -6,9 +6,9 @@
 
 #include "compare/file_moves.hpp"
 #include "results/model/blocks_comparison.hpp"
+#include "results/model/printable.hpp"
 #include "results/writing/blocks_files.hpp"
 #include "results/writing/blocks_summary.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/forest_svg.hpp"
 
 namespace compare::blocks {

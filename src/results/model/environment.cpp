@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "results/model/concat.hpp"
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace results {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/model/run_label.hpp"
-#include "results/writing/display.hpp"
 
 namespace results {
 

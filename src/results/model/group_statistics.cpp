@@ -1,6 +1,7 @@
 // Gathers each group's values per figure from the key-sorted rows,
-// summarizes and tests them against their reference group, then corrects
-// the p-values of the figures that get a verdict as one family.
+// summarizes and tests them against their reference group, with the
+// Hodges-Lehmann ratio at the family's first threshold, then corrects the
+// p-values of the figures that get a verdict as one family.
 #include "results/model/group_statistics.hpp"
 
 #include <array>
@@ -16,11 +17,13 @@ namespace {
 constexpr std::array<std::string_view, 5> verdict_names{
     "higher", "lower", "no significant difference", "too few runs", ""};
 
-// The test of one figure; its verdict waits for the family.
+// The test of one figure; its verdict waits for the family. interval_level:
+// the level of the ratio's interval, none for a figure without a verdict.
 Difference compare(std::size_t reference, const std::vector<double>& first,
                    const Summary& first_summary, const std::vector<double>& other,
-                   const Summary& other_summary) {
+                   const Summary& other_summary, std::optional<double> interval_level) {
   Difference d{};
+  if (interval_level) d.ratio = hodges_lehmann_ratio(first, other, *interval_level);
   d.reference = reference;
   d.change_percent =
       first_summary.median != 0
@@ -82,7 +85,7 @@ std::vector<FigureStatistics> group_statistics(const std::vector<Group>& groups,
 
   std::vector<FigureStatistics> out;
   std::vector<std::vector<double>> values(groups.size());
-  for (const FigureRow& row : figure_rows(runs)) {
+  auto gather = [&](const FigureRow& row) {
     for (auto& v : values) v.clear();
     for (std::size_t r = 0; r < runs.size(); r++) {
       const Figure* figure = row.per_run[r];
@@ -90,6 +93,21 @@ std::vector<FigureStatistics> group_statistics(const std::vector<Group>& groups,
         values[group_of[r]].push_back(figure->value);
       }
     }
+  };
+  const std::vector<FigureRow> rows = figure_rows(runs);
+  // The ratios' intervals need the family's size first: the same
+  // differences that decide() corrects over.
+  std::size_t family = 0;
+  for (const FigureRow& row : rows) {
+    if (!plan.gets_verdict(row.key)) continue;
+    gather(row);
+    for (std::size_t g = 0; g < groups.size(); g++) {
+      if (references[g] && !values[g].empty() && !values[*references[g]].empty()) family++;
+    }
+  }
+  const double interval_level = first_threshold(plan.alpha, family, plan.correction);
+  for (const FigureRow& row : rows) {
+    gather(row);
     FigureStatistics stats{row.key, std::vector<GroupFigure>(groups.size())};
     for (std::size_t g = 0; g < groups.size(); g++) {
       if (!values[g].empty()) stats.groups[g].summary = summarize(values[g]);
@@ -100,8 +118,9 @@ std::vector<FigureStatistics> group_statistics(const std::vector<Group>& groups,
       const std::optional<Summary>& first = stats.groups[reference].summary;
       const std::optional<Summary>& other = stats.groups[g].summary;
       if (first && other) {
-        stats.groups[g].difference =
-            compare(reference, values[reference], *first, values[g], *other);
+        stats.groups[g].difference = compare(
+            reference, values[reference], *first, values[g], *other,
+            plan.gets_verdict(row.key) ? std::optional<double>(interval_level) : std::nullopt);
       }
     }
     out.push_back(std::move(stats));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "results/model/group.hpp"
+#include "results/model/hodges_lehmann.hpp"
 #include "results/model/mann_whitney.hpp"
 #include "results/model/multiple_testing.hpp"
 #include "results/model/summary.hpp"
@@ -29,6 +30,10 @@ struct Difference {
   double p_corrected;     // the p the verdict is taken on: raw, or adjusted over the family
   Verdict verdict;
   std::size_t runs_needed;  // per group, for Verdict::too_few_runs
+  // This group's runs relative to the reference's, with an interval at the
+  // correction's first threshold (alpha / m under Holm, alpha without):
+  // for figures that get a verdict, when every value is positive.
+  std::optional<RatioEstimate> ratio;
 };
 
 struct GroupFigure {

@@ -62,12 +62,17 @@ std::vector<double> u_counts(std::size_t n1, std::size_t n2) {
                              ways[n1].begin() + static_cast<std::ptrdiff_t>(lowest + n1 * n2 + 1));
 }
 
-double exact_p(double u, std::size_t n1, std::size_t n2) {
-  // Every figure of two groups has the same sizes: count once per pair.
+// u_counts(n1, n2), kept: every figure of two groups has the same sizes,
+// so the counts are made once per pair of sizes.
+const std::vector<double>& known_u_counts(std::size_t n1, std::size_t n2) {
   static std::map<std::pair<std::size_t, std::size_t>, std::vector<double>> known;
   auto [at, added] = known.try_emplace({n1, n2});
   if (added) at->second = u_counts(n1, n2);
-  const std::vector<double>& counts = at->second;
+  return at->second;
+}
+
+double exact_p(double u, std::size_t n1, std::size_t n2) {
+  const std::vector<double>& counts = known_u_counts(n1, n2);
   double total = 0, at_or_below = 0, at_or_above = 0;
   for (std::size_t k = 0; k < counts.size(); k++) {
     double value = static_cast<double>(k);
@@ -85,6 +90,22 @@ double normal_p(double u, double tie_term, std::size_t n1, std::size_t n2) {
   double distance = std::fabs(u - m * n / 2);
   double z = std::max(0.0, distance - 0.5) / std::sqrt(variance);
   return std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+}
+
+// The z with P(Z > z) = tail for a standard normal Z, by bisection on
+// std::erfc (monotonic), to within a few units in the last place.
+double normal_upper_quantile(double tail) {
+  double low = 0, high = 40;
+  for (int i = 0; i < 200 && low < high; i++) {
+    const double middle = (low + high) / 2;
+    if (middle <= low || middle >= high) break;
+    if (std::erfc(middle / std::sqrt(2.0)) / 2 > tail) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return high;
 }
 
 }  // namespace
@@ -110,6 +131,30 @@ double smallest_p_value(std::size_t n1, std::size_t n2) {
     p *= static_cast<double>(i) / static_cast<double>(n - k + i);
   }
   return std::min(1.0, p);
+}
+
+std::optional<std::size_t> u_critical_value(std::size_t n1, std::size_t n2, double level) {
+  if (n1 == 0 || n2 == 0 || !(level > 0)) return std::nullopt;
+  if (n1 <= exact_test_limit && n2 <= exact_test_limit) {
+    // U is symmetric in the groups: count subsets of the smaller one.
+    const std::vector<double>& counts = n1 <= n2 ? known_u_counts(n1, n2) : known_u_counts(n2, n1);
+    double total = 0;
+    for (double count : counts) total += count;
+    std::optional<std::size_t> c;
+    double at_or_below = 0;
+    for (std::size_t k = 0; k < counts.size(); k++) {
+      at_or_below += counts[k];
+      if (!(2 * at_or_below <= level * total)) break;
+      c = k;
+    }
+    return c;
+  }
+  // P(U <= c) ~ Phi((c + 0.5 - n1 n2 / 2) / sd).
+  const double m = static_cast<double>(n1), n = static_cast<double>(n2);
+  const double sd = std::sqrt(m * n * (m + n + 1) / 12);
+  const double c = std::floor(m * n / 2 - 0.5 - normal_upper_quantile(level / 2) * sd);
+  if (!(c >= 0)) return std::nullopt;
+  return static_cast<std::size_t>(c);
 }
 
 std::size_t runs_needed(double alpha) {

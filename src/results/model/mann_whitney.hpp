@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace results {
@@ -24,6 +25,12 @@ UTest mann_whitney(std::span<const double> a, std::span<const double> b);
 // The smallest two-sided p-value any data can give with these group sizes
 // (all of one group above all of the other, no ties): 2 / C(n1+n2, n1).
 double smallest_p_value(std::size_t n1, std::size_t n2);
+
+// The largest c for which P(U <= c) <= level / 2 when the groups do not
+// differ (so that U <= c or U >= n1*n2 - c has at most that chance), or
+// none when even c = 0 is too likely. Exact up to exact_test_limit per
+// group, the normal approximation with continuity correction beyond.
+std::optional<std::size_t> u_critical_value(std::size_t n1, std::size_t n2, double level);
 
 // The fewest runs per group, the same in both, with which the test can
 // give a p-value below alpha.

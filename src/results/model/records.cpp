@@ -101,6 +101,13 @@ std::vector<StatisticRecord> statistic_records(const std::vector<Group>& groups,
           records.push_back(
               {&groups[g], figure.key, "p-holm", "probability", here.difference->p_corrected});
         }
+        if (const std::optional<RatioEstimate>& ratio = here.difference->ratio) {
+          records.push_back({&groups[g], figure.key, "ratio", "ratio", ratio->ratio});
+          if (ratio->low && ratio->high) {
+            records.push_back({&groups[g], figure.key, "ratio-low", "ratio", *ratio->low});
+            records.push_back({&groups[g], figure.key, "ratio-high", "ratio", *ratio->high});
+          }
+        }
       }
     }
   }

@@ -63,15 +63,17 @@ struct StatisticRecord {
   const Group* group;
   FigureKey key;
   std::string_view statistic;  // n, median, minimum, maximum, mean, sd, cv, median-change,
-                               // p-value, p-holm
+                               // p-value, p-holm, ratio, ratio-low, ratio-high
   std::string_view unit;       // the figure's unit; "runs" for n, "%" for cv and median-change,
-                               // "probability" for p-value
+                               // "probability" for p-value, "ratio" for the ratios
   double value;
 };
 
 // Group after group, figures sorted by key, statistics in the order above;
-// median-change and p-value for the groups compared with a reference, and
-// p-holm (the Holm-corrected p) for those that get a verdict under Holm.
+// median-change and p-value for the groups compared with a reference,
+// p-holm (the Holm-corrected p) for those that get a verdict under Holm,
+// ratio (Hodges-Lehmann) for those that get a verdict and have positive
+// values, and ratio-low, ratio-high where its interval is reached.
 std::vector<StatisticRecord> statistic_records(const std::vector<Group>& groups,
                                                const std::vector<FigureStatistics>& statistics,
                                                Correction correction = Correction::holm);

@@ -1,7 +1,7 @@
 // Builds a run's short label from its stamp, its name and its thread count.
 #include "results/model/run_label.hpp"
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace results {
 

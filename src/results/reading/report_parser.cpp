@@ -7,10 +7,10 @@
 #include <map>
 
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
 #include "results/reading/report_lines.hpp"
 #include "results/reading/words.hpp"
-#include "results/writing/display.hpp"
 
 namespace results {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/statistics_writer.hpp"
 #include "results/writing/text_grid.hpp"
 

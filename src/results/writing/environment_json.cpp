@@ -1,6 +1,8 @@
 // Environment fields to JSON, in the order of the struct.
 #include "results/writing/environment_json.hpp"
 
+#include "results/writing/json_text.hpp"
+
 namespace results {
 
 nlohmann::ordered_json environment_object(const Environment* e) {
@@ -28,8 +30,9 @@ nlohmann::ordered_json environment_object(const Environment* e) {
 }
 
 void write_environment_json(std::ostream& out, const Environment& environment) {
-  out << environment_object(&environment)
-             .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+  out << terminal_safe_json(
+             environment_object(&environment)
+                 .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
       << '\n';
 }
 

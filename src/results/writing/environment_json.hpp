@@ -13,7 +13,8 @@ namespace results {
 // booleans are null. Null for no environment.
 nlohmann::ordered_json environment_object(const Environment* environment);
 
-// The object, indented, with a final newline; invalid UTF-8 is replaced.
+// The object, indented, with a final newline; invalid UTF-8 is replaced and
+// C1 and bidirectional controls are \u escapes.
 void write_environment_json(std::ostream& out, const Environment& environment);
 
 }  // namespace results

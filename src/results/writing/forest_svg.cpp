@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/display.hpp"

@@ -8,6 +8,7 @@
 
 #include "results/model/records.hpp"
 #include "results/writing/environment_json.hpp"
+#include "results/writing/json_text.hpp"
 
 namespace results {
 
@@ -44,7 +45,8 @@ void write_json(std::ostream& out, const std::vector<Run>& runs,
   auto emit = [&out, &first](const Json& record) {
     out << (first ? "[\n" : ",\n");
     first = false;
-    const std::string text = record.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string text =
+        terminal_safe_json(record.dump(2, ' ', false, Json::error_handler_t::replace));
     // A dumped string holds no raw line feed, so lines are the object's own.
     for (std::size_t start = 0;;) {
       const std::size_t end = text.find('\n', start);

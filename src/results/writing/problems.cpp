@@ -1,7 +1,7 @@
 // Writes a file's diagnostics in the FILE:LINE: form editors understand.
 #include "results/writing/problems.hpp"
 
-#include "results/writing/display.hpp"
+#include "results/model/printable.hpp"
 
 namespace results {
 

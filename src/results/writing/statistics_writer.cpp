@@ -41,6 +41,7 @@ GridRow statistics_row(const FigureKey& key, const std::string& single_name, std
     row.insert(row.end(), {change_cell(d->change_percent), cell(d->test.p_value, 3)});
     if (d->verdict != Verdict::not_tested) {
       if (corrected) row.push_back(cell(d->p_corrected, 3));
+      for (std::string& ratio : ratio_cells(*d)) row.push_back(std::move(ratio));
       row.push_back(verdict_cell(*d));
     }
   }
@@ -56,7 +57,22 @@ bool any_difference(const std::vector<FigureStatistics>& statistics) {
   return false;
 }
 
+// A ratio with three decimals, or with three significant digits where
+// that would show too little of it.
+std::string ratio_cell(std::optional<double> ratio) {
+  if (!ratio || !std::isfinite(*ratio)) return "-";
+  if (*ratio < 0.01 || *ratio >= 1e6) return format_significant(*ratio, 3);
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.3f", *ratio);
+  return buffer;
+}
+
 }  // namespace
+
+std::vector<std::string> ratio_cells(const Difference& d) {
+  if (!d.ratio) return {"-", "-", "-"};
+  return {ratio_cell(d.ratio->ratio), ratio_cell(d.ratio->low), ratio_cell(d.ratio->high)};
+}
 
 std::string verdict_cell(const Difference& d) {
   if (d.verdict != Verdict::too_few_runs) return std::string(verdict_name(d.verdict));
@@ -94,8 +110,15 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
         << "count): change of the median, and the two-sided p of the Mann-Whitney U test\n"
         << "(exact for groups of up to " << exact_test_limit
         << " runs without ties, normal approximation otherwise).\n";
+    const std::size_t family = family_size(statistics);
+    out << "ratio: the Hodges-Lehmann ratio to the reference (the median of every ratio\n"
+        << "of a run to a reference run); low, high: its distribution-free interval at\n"
+        << "level " << format_significant(first_threshold(plan.alpha, family, plan.correction), 6)
+        << (plan.correction == Correction::holm ? " (alpha / " + std::to_string(family) + ")"
+                                                : std::string())
+        << ", \"-\" where the runs are too few to reach it.\n";
     if (plan.correction == Correction::holm) {
-      out << "Verdicts on the Holm-corrected p (p-holm) of all " << family_size(statistics)
+      out << "Verdicts on the Holm-corrected p (p-holm) of all " << family
           << " figures compared hold the\n"
           << "chance of any false verdict among them at " << alpha
           << ";\ntimes get none, as their rates tell the same.\n\n";
@@ -105,8 +128,9 @@ void write_statistics(std::ostream& out, const std::vector<Group>& groups,
     }
   }
   std::vector<GridRow> rows;
-  GridRow header{"test",    "scope", "quantity", "unit", "group",   "n", "median", "minimum",
-                 "maximum", "mean",  "sd",       "cv%",  "change%", "p", "p-holm", "verdict"};
+  GridRow header{"test",    "scope",   "quantity", "unit", "group",  "n",       "median",
+                 "minimum", "maximum", "mean",     "sd",   "cv%",    "change%", "p",
+                 "p-holm",  "ratio",   "low",      "high", "verdict"};
   bool corrected = plan.correction != Correction::none;
   if (!corrected) header.erase(header.begin() + 14);
   if (!compared) header.resize(12);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/model/summary.hpp"
 #include "results/reading/number.hpp"
 #include "results/writing/display.hpp"

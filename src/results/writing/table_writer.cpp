@@ -6,9 +6,9 @@
 
 #include "results/model/concat.hpp"
 #include "results/model/figure_rows.hpp"
+#include "results/model/printable.hpp"
 #include "results/model/run_label.hpp"
 #include "results/reading/number.hpp"
-#include "results/writing/display.hpp"
 #include "results/writing/text_grid.hpp"
 
 namespace results {

@@ -355,3 +355,53 @@ TEST(GroupStatistics, SplitGroupsAreComparedLikeForLike) {
 }
 
 }  // namespace
+
+// The ratio's interval is at the level of Holm's first threshold, alpha /
+// m over the family (alpha without a correction); times get no ratio.
+TEST(GroupStatistics, RatiosAtTheFamilysLevel) {
+  const std::vector<double> first{10, 12, 9, 11, 13, 10.5}, other{14, 12.5, 16, 15, 13.5, 17};
+  const results::FigureKey keys[] = {
+      {results::Test::files_streams, results::Scope::single, -1,
+       results::Quantity::files_per_second},
+      {results::Test::files_descriptors, results::Scope::single, -1,
+       results::Quantity::files_per_second},
+      {results::Test::files_streams, results::Scope::single, -1, results::Quantity::seconds}};
+  auto group = [&](const std::vector<double>& values) {
+    results::Group g{"g", true, {}};
+    for (double value : values) {
+      results::Run run;
+      run.threads = 1;
+      for (const results::FigureKey& key : keys)
+        run.figures.push_back({key, value, 1, std::nullopt});
+      g.runs.push_back(run);
+    }
+    return g;
+  };
+  struct Case {
+    results::Correction correction;
+    double level;
+  } cases[] = {{results::Correction::holm, 0.05 / 2}, {results::Correction::none, 0.05}};
+  std::optional<double> lows[2];
+  for (std::size_t i = 0; i < 2; i++) {
+    results::TestPlan plan{0.05, cases[i].correction};
+    auto stats = results::group_statistics({group(first), group(other)}, plan);
+    ASSERT_EQ(stats.size(), 3u);
+    auto expected = results::hodges_lehmann_ratio(first, other, cases[i].level);
+    ASSERT_TRUE(expected && expected->low);
+    for (const auto& figure : stats) {
+      const auto& d = figure.groups[1].difference;
+      ASSERT_TRUE(d);
+      if (figure.key.quantity == results::Quantity::seconds) {
+        EXPECT_FALSE(d->ratio);
+        continue;
+      }
+      ASSERT_TRUE(d->ratio);
+      EXPECT_EQ(d->ratio->ratio, expected->ratio);
+      EXPECT_EQ(d->ratio->low, expected->low);
+      EXPECT_EQ(d->ratio->high, expected->high);
+    }
+    lows[i] = expected->low;
+  }
+  // c = 3 at 0.025 and 5 at 0.05: the levels give different intervals.
+  EXPECT_LT(*lows[0], *lows[1]);
+}

@@ -188,8 +188,7 @@ TEST(Environment, ShownInTheGroupsListExportsAndChart) {
   // "environment" right after "value", "statistic" last.
   const std::vector<std::string>& header = records[0];
   auto column_of = [&](const std::string& name) {
-    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
-                                    header.begin());
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
   };
   const std::size_t env_column = column_of("environment");
   ASSERT_LT(env_column, header.size());
@@ -218,3 +217,66 @@ TEST(Environment, ShownInTheGroupsListExportsAndChart) {
 }
 
 }  // namespace
+
+// Characters a terminal acts on although they are valid UTF-8: C1 controls
+// (U+009B is an 8-bit CSI) and bidirectional controls. environment.json
+// keeps them as \u escapes and reads them back; the groups list shows them
+// as \xHH bytes and the JSON export as \u escapes. Their neighbours stay.
+TEST(Environment, HiddenControlsAreEscapedInJsonAndText) {
+  struct Case {
+    const char* raw;
+    const char* in_json;  // nullptr: kept as it is
+    const char* in_text;
+  } cases[] = {
+      {"\xC2\x80", "\\u0080", "\\xC2\\x80"},
+      {"\xC2\x9B", "\\u009B", "\\xC2\\x9B"},
+      {"\xC2\x9F", "\\u009F", "\\xC2\\x9F"},
+      {"\xE2\x80\xAA", "\\u202A", "\\xE2\\x80\\xAA"},
+      {"\xE2\x80\xAE", "\\u202E", "\\xE2\\x80\\xAE"},
+      {"\xE2\x81\xA6", "\\u2066", "\\xE2\\x81\\xA6"},
+      {"\xE2\x81\xA9", "\\u2069", "\\xE2\\x81\\xA9"},
+      {"\xC2\xA0", nullptr, "\xC2\xA0"},          // no-break space
+      {"\xE2\x80\xA9", nullptr, "\xE2\x80\xA9"},  // just below U+202A
+      {"\xE2\x80\xAF", nullptr, "\xE2\x80\xAF"},  // just above U+202E
+      {"\xE2\x81\xA5", nullptr, "\xE2\x81\xA5"},  // just below U+2066
+      {"\xE2\x81\xAA", nullptr, "\xE2\x81\xAA"},  // just above U+2069
+  };
+  for (const Case& c : cases) {
+    const std::string raw = c.raw;
+    results::Environment hostile = sample_environment();
+    hostile.filesystem = "ext" + raw + "4";
+    hostile.banner = "banner " + raw;
+    std::ostringstream file;
+    results::write_environment_json(file, hostile);
+    const bool escaped = c.in_json != nullptr;
+    EXPECT_EQ(file.str().find(raw) == std::string::npos, escaped) << file.str();
+    if (escaped) {
+      EXPECT_NE(file.str().find(std::string("\"banner ") + c.in_json), std::string::npos);
+    }
+    std::string problem;
+    auto read = results::parse_environment(file.str(), problem);
+    ASSERT_TRUE(read) << problem;
+    EXPECT_EQ(read->filesystem, hostile.filesystem);
+    EXPECT_EQ(read->banner, hostile.banner);
+
+    results_test::TempDir temp;
+    std::filesystem::path dir = group_dir(temp.path(), file.str());
+    std::vector<results::GroupNote> notes;
+    results::Analysis analysis;
+    analysis.groups = results::load_groups(
+        {dir.string()}, [](const results::LoadedFile&) {}, notes);
+    analysis.statistics = true;
+    std::ostringstream table, json;
+    results::output_formats()[0].write(table, analysis);
+    results::output_formats()[2].write(json, analysis);
+    EXPECT_NE(table.str().find(std::string("      ext") + c.in_text + "4 on"), std::string::npos)
+        << table.str();
+    EXPECT_EQ(json.str().find(raw) == std::string::npos, escaped);
+    if (escaped) {
+      EXPECT_NE(json.str().find(std::string("\"ext") + c.in_json + "4\""), std::string::npos);
+    }
+    auto objects = nlohmann::json::parse(json.str());
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects[0]["environment"]["filesystem"], hostile.filesystem);
+  }
+}

@@ -281,6 +281,11 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
       if (difference->verdict != results::Verdict::not_tested) {
         expected["p-holm"] = difference->p_corrected;
       }
+      if (difference->ratio) expected["ratio"] = difference->ratio->ratio;
+      if (difference->ratio && difference->ratio->low) {
+        expected["ratio-low"] = *difference->ratio->low;
+        expected["ratio-high"] = *difference->ratio->high;
+      }
     }
     ASSERT_EQ(expected.count(r[14]), 1u) << r[14];
     double value = std::strtod(r[13].c_str(), nullptr);
@@ -294,7 +299,8 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
     }
   }
   // 48 figures in both groups; change and p only for the second, the
-  // corrected p for its 30 rates and ratios (not its 18 times).
+  // corrected p and the ratio for its 30 rates and ratios (not its 18
+  // times), and no interval: one run against three cannot reach 0.05 / 30.
   EXPECT_EQ(per_statistic, (std::map<std::string, int>{{"n", 96},
                                                        {"median", 96},
                                                        {"minimum", 96},
@@ -304,7 +310,8 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
                                                        {"cv", 96},
                                                        {"median-change", 48},
                                                        {"p-value", 48},
-                                                       {"p-holm", 30}}));
+                                                       {"p-holm", 30},
+                                                       {"ratio", 30}}));
 }
 
 // An MPI run's records: the process count, each rank with its own host in
