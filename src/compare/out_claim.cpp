@@ -24,23 +24,6 @@ constexpr int max_suffix = 1000;
 
 std::string shown(const std::string& path) { return results::printable(path); }
 
-// Whether the folder holds anything but . and .. and the marker; an
-// unreadable one counts as not empty.
-bool holds_other_entries(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return true;
-  bool found = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && name != claim_marker) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
-}
-
 }  // namespace
 
 std::string OutClaim::make_parents(const std::string& place) {
@@ -99,7 +82,7 @@ std::string OutClaim::check_claimed(const std::vector<Target>& measured) {
   ::close(fd);
   made_.emplace_back(marker, false);
   marker_ = marker;
-  if (holds_other_entries(path_)) {
+  if (has_entries_besides_claim(path_)) {
     return results::concat({"the output folder ", shown(path_),
                             " exists and is not empty: give a new or empty one with --out DIR"});
   }

@@ -89,10 +89,12 @@ std::string default_out_name() {
 
 std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
+}  // namespace
+
 // Whether the directory holds anything but . and .. and a comparison's
 // claim (which the claim itself reports); an unreadable one counts as not
 // empty.
-bool has_entries(const std::string& path) {
+bool has_entries_besides_claim(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return true;
   bool found = false;
@@ -106,8 +108,6 @@ bool has_entries(const std::string& path) {
   ::closedir(dir);
   return found;
 }
-
-}  // namespace
 
 bool is_within(const std::string& path, const std::string& directory) {
   if (directory == "/") return true;
@@ -198,7 +198,7 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
       return refuse(results::concat(
           {"the output folder ", shown(result.out), " exists and is not a directory"}));
     }
-    if (has_entries(result.out)) {
+    if (has_entries_besides_claim(result.out)) {
       return refuse(results::concat({"the output folder ", shown(result.out),
                                      " exists and is not empty: give a new or empty one with "
                                      "--out DIR"}));

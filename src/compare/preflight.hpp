@@ -34,6 +34,10 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
                                std::uint64_t room_bytes);
 
 // Whether path is directory or lies below it (both absolute, normalised).
+// Whether the directory holds anything but . and .. and a comparison's
+// claim marker; an unreadable one counts as not empty.
+bool has_entries_besides_claim(const std::string& path);
+
 bool is_within(const std::string& path, const std::string& directory);
 
 // "disk", "disk-2", ...: base names, unique in order; "root" for "/".

@@ -20,23 +20,6 @@ namespace compare::blocks {
 
 namespace {
 
-const char* test_words(test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return "files-streams";
-    case test_descriptor_files:
-      return "files-descriptors";
-    case test_bytewise_write:
-      return "bytewise-write";
-    case test_bytewise_read:
-      return "bytewise-read";
-    case test_bulk_read:
-      return "bulk-read";
-    default:
-      return "bulk-write";
-  }
-}
-
 bool is_bulk(test_id test) { return test == test_bulk_read || test == test_bulk_write; }
 
 double since(std::chrono::steady_clock::time_point begin) {
@@ -103,7 +86,8 @@ std::string FigureBlocks::prepare() {
     }
     for (auto& worker : workers_[p]) {
       if (!blocks::prepare(*worker, test_)) {
-        return results::concat({test_words(test_), " in ", results::printable(places_[p].label),
+        return results::concat({results::test_name(result_test(test_)), " in ",
+                                results::printable(places_[p].label),
                                 ": cannot make the file to read (", worker->name, ")"});
       }
     }
@@ -112,9 +96,9 @@ std::string FigureBlocks::prepare() {
 }
 
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
-  std::string text =
-      results::concat({test_words(test_), " in ", results::printable(places_[place].label), ": ",
-                       m.problem.empty() ? outcome_text(m.outcome) : m.problem});
+  std::string text = results::concat({results::test_name(result_test(test_)), " in ",
+                                      results::printable(places_[place].label), ": ",
+                                      m.problem.empty() ? outcome_text(m.outcome) : m.problem});
   if (m.failed_thread >= 0) text += " (thread " + std::to_string(m.failed_thread) + ")";
   return text;
 }
