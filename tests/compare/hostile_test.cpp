@@ -124,13 +124,13 @@ TEST_F(Comparison, TwoComparisonsStartedTogetherNeverShareAnOutputFolder) {
   }
 }
 
-// 48 MiB on the benchmark's standard error: the comparison holds no more
+// 96 MiB on the benchmark's standard error: the comparison holds no more
 // than a little of it, in memory or in files, the benchmark never waits on
 // it, and the end of it is shown.
 TEST_F(Comparison, TheBenchmarksStandardErrorIsKeptBounded) {
   long rss_kib = -1, file_bytes = -1;
   auto result = run_compare(args({"--runs", "2", "--out", out_.string(), a_.string(), b_.string()}),
-                            env("1", {"STAND_IN_NOISE_MIB=48", "STAND_IN_SLEEP=1",
+                            env("1", {"STAND_IN_NOISE_MIB=96", "STAND_IN_SLEEP=1",
                                       "STAND_IN_SLEEP_FROM=1", "STAND_IN_FAIL_AT=1"}),
                             temp_.path(), [&](pid_t pid) {
                               if (!appears(state_ / "sleeping")) return;
@@ -146,8 +146,9 @@ TEST_F(Comparison, TheBenchmarksStandardErrorIsKeptBounded) {
                             });
   EXPECT_EQ(result.status, 1) << result.err;
   EXPECT_GT(rss_kib, 0);
-  // Less than the flood, with room for the sanitizers' own memory.
-  EXPECT_LT(rss_kib, 40 * 1024) << "kB resident while the benchmark slept";
+  // Well under the flood, with room for the sanitizers' own memory (about
+  // 43 MiB resident under them, a few MiB without).
+  EXPECT_LT(rss_kib, 64 * 1024) << "kB resident while the benchmark slept";
   EXPECT_GE(file_bytes, 0);
   EXPECT_LT(file_bytes, 1 << 20) << "bytes in files the comparison held open";
   EXPECT_NE(result.err.find("  its standard error ended with:\n    noise noise"), std::string::npos)
