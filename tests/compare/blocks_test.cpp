@@ -45,20 +45,21 @@ class Places {
   std::vector<std::string> labels_;
 };
 
-// Real blocks of tiny length: every round holds 2d blocks in the order
-// A B B A (A B C C B A), at one count in every directory, which round 0
+// Real blocks of tiny length: every round holds 2d blocks, mirrored, the
+// start turning among the directories (A B B A, B A A B; A B C C B A,
+// B C A A C B, C A B B A C), at one count in every directory, which round 0
 // sets once for the rounds after; the files are gone afterwards.
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
   struct Case {
     int directories;
     test_id test;
-    int threads;  // 0: the single-thread scope
-    std::string letters;
-  } cases[] = {{2, test_descriptor_files, 0, "abba"},
-               {3, test_stream_files, 0, "abccba"},
-               {2, test_bytewise_write, 2, "abba"},
-               {2, test_bytewise_read, 0, "abba"},
-               {2, test_bulk_write, 0, "abba"}};
+    int threads;          // 0: the single-thread scope
+    std::string letters;  // rounds 0, 1 and 2
+  } cases[] = {{2, test_descriptor_files, 0, "abba baab abba"},
+               {3, test_stream_files, 0, "abccba bcaacb cabbac"},
+               {2, test_bytewise_write, 2, "abba baab abba"},
+               {2, test_bytewise_read, 0, "abba baab abba"},
+               {2, test_bulk_write, 0, "abba baab abba"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letters + " test " + std::to_string(c.test) + " threads " +
                  std::to_string(c.threads));
@@ -70,7 +71,9 @@ TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
       for (int number = 0; number < 3; number++) {
         RoundResult round = blocks.round(number);
         ASSERT_EQ(round.failure, "");
-        ASSERT_EQ(round.blocks.size(), c.letters.size());
+        const std::string expected = c.letters.substr(
+            static_cast<std::size_t>(number) * (2 * c.directories + 1), 2 * c.directories);
+        ASSERT_EQ(round.blocks.size(), expected.size());
         std::string letters;
         for (std::size_t p = 0; p < round.blocks.size(); p++) {
           const rb::Block& block = round.blocks[p];
@@ -83,7 +86,7 @@ TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
           EXPECT_NEAR(block.rate * (c.threads == 0 ? block.seconds : 0),
                       c.threads == 0 ? static_cast<double>(block.count) : 0, 1e-6 * block.rate);
         }
-        EXPECT_EQ(letters, c.letters);
+        EXPECT_EQ(letters, expected);
         counts.push_back(round.blocks.front().count);
       }
     }
@@ -104,7 +107,7 @@ RoundSource seeded_rounds(std::uint32_t seed, double ratio, double sigma, double
     RoundResult result;
     std::normal_distribution<double> noise(0, number < after ? sigma : sigma_after);
     const double level = (number / 7) % 2 == 0 ? 1.0 : 1.4;
-    const std::vector<int> order = rb::round_order(2);
+    const std::vector<int> order = rb::round_order(2, number);
     for (std::size_t p = 0; p < order.size(); p++) {
       const double rate = 1000 * level * (order[p] == 1 ? ratio : 1) * std::exp(noise(*engine));
       result.blocks.push_back({order[p] == 0 ? "a" : "b", results::Test::bytewise_read,
@@ -135,14 +138,17 @@ TEST(Blocks, StoppingIsFixedByTheFirstStageAlone) {
   EXPECT_EQ(narrow.size(), 4u * (rb::first_stage_rounds + 1));
   EXPECT_EQ(quiet.overrun, 0);
 
-  // Wide: more rounds, exactly as many as the first stage's variance asks.
+  // Wide: more rounds, exactly as many as the first stage's variance asks,
+  // in whole turns of the start (an even number for two directories).
   std::vector<rb::Block> wide, wide_calm_later;
   FigureRecord noisy = run(seeded_rounds(2, 1.2, 0.3, 0.3, 0, 0.125), 1000, wide);
   std::vector<double> ratios =
       rb::round_log_ratios(wide, labels, results::Test::bytewise_read, results::Scope::single, "b");
   ratios.resize(rb::first_stage_rounds);
-  const int expected =
-      rb::planned_rounds(rb::first_stage_variance(ratios), settings, rb::family_size(2), 30 + 7969);
+  const int expected = (rb::planned_rounds(rb::first_stage_variance(ratios), settings,
+                                           rb::family_size(2), 30 + 7969) +
+                        1) /
+                       2 * 2;
   EXPECT_GT(expected, 50);
   EXPECT_EQ(noisy.planned, expected);
   EXPECT_EQ(noisy.rounds, expected);

@@ -105,7 +105,8 @@ TEST(RealComparison, BlocksWithinAMinute) {
         << environment;
   }
 
-  // blocks.csv: its header, then rounds of A B B A, one count in a round.
+  // blocks.csv: its header, then rounds of A B B A and B A A B in turn, one
+  // count in a round.
   std::istringstream csv(test_support::read_file(out / "blocks.csv"));
   std::string line;
   std::getline(csv, line);
@@ -123,7 +124,8 @@ TEST(RealComparison, BlocksWithinAMinute) {
   }
   std::set<std::string> figures;
   for (const auto& [key, letters] : order) {
-    EXPECT_EQ(letters, "ABBA") << key;
+    const int round = std::stoi(key.substr(key.rfind(' ') + 1));
+    EXPECT_EQ(letters, round % 2 == 0 ? "ABBA" : "BAAB") << key;
     EXPECT_EQ(counts[key].size(), 1u) << key;
     figures.insert(key.substr(0, key.rfind(' ')));
   }

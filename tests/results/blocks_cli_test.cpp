@@ -94,7 +94,7 @@ TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
   replace_in(out / "comparison.json", "\"threads\": -2", "\"threads\": 2");
   replace_in(out / "comparison.json", "\"stopped_signal\": null", "\"stopped_signal\": \"SIGINT\"");
   std::ofstream(out / "blocks.csv", std::ios::app)
-      << "disk,bulk-read,overall,99,0,10,nan,1\nelsewhere,bulk-read,overall,99,0,10,1,1\n";
+      << "disk,bulk-read,overall,98,0,10,nan,1\nelsewhere,bulk-read,overall,98,0,10,1,1\n";
   result = run_tool({out.string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("Stopped by SIGINT"), std::string::npos) << result.out;

@@ -19,8 +19,9 @@ std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_
                                                  const std::vector<std::string>& directories,
                                                  results::Test test, results::Scope scope) {
   std::vector<results::blocks::Block> rows;
-  const std::vector<int> order = results::blocks::round_order(static_cast<int>(directories.size()));
   for (std::size_t round = 0; round <= log_ratios.size(); round++) {
+    const std::vector<int> order =
+        results::blocks::round_order(static_cast<int>(directories.size()), static_cast<int>(round));
     std::vector<int> seen(directories.size(), 0);
     for (std::size_t position = 0; position < order.size(); position++) {
       const int directory = order[position];

@@ -38,7 +38,11 @@ for test in tests:
                 # As a block's timer would give them, to a few digits.
                 seconds = float("%.6g" % (count / rate))
                 rate = float("%.7g" % (count / seconds))
-                rows.append((directories[d], test, scope, r, position, count, seconds, rate))
+                # Odd rounds start with the other directory (B A A B): each
+                # directory's blocks keep their draws and take the places
+                # that directory has in that round.
+                place = position if r % 2 == 0 else {0: 1, 3: 2, 1: 0, 2: 3}[position]
+                rows.append((directories[d], test, scope, r, place, count, seconds, rate))
 
 
 def field(text):

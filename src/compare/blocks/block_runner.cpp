@@ -159,7 +159,8 @@ std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const 
 RoundResult FigureBlocks::round(int number) {
   RoundResult result;
   const auto begin = std::chrono::steady_clock::now();
-  const std::vector<int> order = results::blocks::round_order(static_cast<int>(places_.size()));
+  const std::vector<int> order =
+      results::blocks::round_order(static_cast<int>(places_.size()), number);
   if (count_ == 0) {
     // Probes in the reference directory, doubling until a block lasts a
     // quarter of the aim, then scaled to the aim. Not recorded. Each count

@@ -24,6 +24,10 @@ int plan_rounds(std::span<const rb::Block> table, results::Test test, results::S
         std::max(planned, rb::planned_rounds(variance, settings, family,
                                              std::max(affordable_rounds, rb::first_stage_rounds)));
   }
+  // A whole number of turns of the start, so that every directory has had
+  // every place in a round equally often.
+  const int turn = static_cast<int>(labels.size());
+  if (turn > 1) planned = (planned + turn - 1) / turn * turn;
   return planned;
 }
 

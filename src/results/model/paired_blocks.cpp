@@ -47,12 +47,13 @@ Verdict verdict_of(double mean, double half_width, double margin, bool with_marg
 
 }  // namespace
 
-std::vector<int> round_order(int directories) {
+std::vector<int> round_order(int directories, int round) {
   std::vector<int> order;
   if (directories < 1) return order;
   order.reserve(2 * static_cast<std::size_t>(directories));
-  for (int i = 0; i < directories; i++) order.push_back(i);
-  for (int i = directories - 1; i >= 0; i--) order.push_back(i);
+  const int start = round < 0 ? 0 : round % directories;
+  for (int i = 0; i < directories; i++) order.push_back((start + i) % directories);
+  for (int i = directories - 1; i >= 0; i--) order.push_back((start + i) % directories);
   return order;
 }
 

@@ -19,12 +19,13 @@ namespace results::blocks {
 struct Block {
   std::string directory;  // the directory's label
   Test test;
-  Scope scope;        // Scope::single or Scope::overall
-  int round;          // from 0; round 0 sets the count and is left out of the estimate
-  int position;       // 0 to 2d - 1 within its round
+  Scope scope;         // Scope::single or Scope::overall
+  int round;           // from 0; round 0 sets the count and is left out of the estimate
+  int position;        // 0 to 2d - 1 within its round
   std::int64_t count;  // file cycles, or bytes written or read
   double seconds;
-  double rate;  // count / seconds: files/sec or bytes/sec (for overall, the sum of the threads' rates)
+  double
+      rate;  // count / seconds: files/sec or bytes/sec (for overall, the sum of the threads' rates)
 };
 
 // The first stage: this many rounds after round 0, in batches of
@@ -34,14 +35,19 @@ inline constexpr int batch_count = 10;
 inline constexpr int batch_length = first_stage_rounds / batch_count;
 
 struct Settings {
-  double alpha = 0.05;            // family-wise; Bonferroni over the family
-  double margin_percent = 0;      // M: "equal" within +-M, "higher"/"lower" beyond it
-  double precision_percent = 5;   // P: the half-width aimed at, on the log scale
+  double alpha = 0.05;           // family-wise; Bonferroni over the family
+  double margin_percent = 0;     // M: "equal" within +-M, "higher"/"lower" beyond it
+  double precision_percent = 5;  // P: the half-width aimed at, on the log scale
 };
 
-// Directory indexes in the order one round measures them: 0 1 1 0 for two,
-// 0 1 2 2 1 0 for three, and so on (2d entries for d directories).
-std::vector<int> round_order(int directories);
+// Directory indexes in the order round `round` measures them: forward from
+// the directory whose turn it is to start (round mod d), then back, 2d
+// entries for d directories: 0 1 1 0, then 1 0 0 1 for two; 0 1 2 2 1 0,
+// 1 2 0 0 2 1, 2 0 1 1 0 2 for three. The mirror cancels a drift within a
+// round; the turn gives every directory every place equally often over d
+// rounds, so that what a place in the round does to a block (the caches
+// the previous block left, the work between rounds) cancels too.
+std::vector<int> round_order(int directories, int round = 0);
 
 // The family: 12 headline figures (6 tests x single/overall) per directory
 // beside the reference.
@@ -68,9 +74,9 @@ int planned_rounds(double variance, const Settings& settings, int family_size,
 enum class Verdict { higher, lower, equal, undecided };
 
 struct Estimate {
-  int rounds = 0;       // rounds in the estimate (round 0 excluded)
-  double ratio = 0;     // exp of the mean log ratio: directory / reference
-  double low = 0;       // simultaneous interval, ratio scale
+  int rounds = 0;    // rounds in the estimate (round 0 excluded)
+  double ratio = 0;  // exp of the mean log ratio: directory / reference
+  double low = 0;    // simultaneous interval, ratio scale
   double high = 0;
   double variance = 0;  // first-stage variance of one round's log ratio
   Verdict verdict = Verdict::undecided;

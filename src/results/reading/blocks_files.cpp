@@ -126,8 +126,7 @@ std::optional<double> positive_finite(std::string_view word) {
 
 // A block from a row's fields, or why not.
 std::optional<Block> block_of(const std::vector<std::string>& fields,
-                              const std::vector<std::string>& directories,
-                              const std::vector<int>& order, std::string& reason) {
+                              const std::vector<std::string>& directories, std::string& reason) {
   if (fields.size() != fields_per_row) {
     reason = concat({std::to_string(fields.size()), " fields where 8 belong"});
     return std::nullopt;
@@ -151,9 +150,11 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
     reason = "a scope other than single or overall";
   else if (!round)
     reason = "a round that is no count";
-  else if (!position || static_cast<std::size_t>(*position) >= order.size()) {
+  else if (!position || static_cast<std::size_t>(*position) >= 2 * directories.size()) {
     reason = "a position outside the round";
-  } else if (order[static_cast<std::size_t>(*position)] != static_cast<int>(directory)) {
+  } else if (round_order(static_cast<int>(directories.size()),
+                         *round)[static_cast<std::size_t>(*position)] !=
+             static_cast<int>(directory)) {
     reason = "a position that belongs to another directory";
   } else if (!count)
     reason = "a count that is not a positive integer";
@@ -333,7 +334,6 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
     table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
     return table;
   }
-  const std::vector<int> order = round_order(static_cast<int>(directories.size()));
   // A block is known by its figure, round and position.
   std::set<std::tuple<Test, Scope, int, int>> seen;
   CsvCursor cursor(
@@ -346,7 +346,7 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
     if (!cursor.next(fields, fields_per_row + 1)) {
       reason = "broken quoting or too many fields";
     } else {
-      block = block_of(fields, directories, order, reason);
+      block = block_of(fields, directories, reason);
     }
     if (block && !seen.insert({block->test, block->scope, block->round, block->position}).second) {
       block.reset();

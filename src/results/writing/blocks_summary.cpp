@@ -38,11 +38,17 @@ std::string percent_text(double value) {
 // The unit words of the whole-run summary: the ratio is the same in any unit.
 std::string_view unit_cell(Test test) { return is_file_handling(test) ? "files/sec" : "MB/sec"; }
 
+// "A B B A, then B A A B": the first two rounds' orders.
 std::string method_order(std::size_t directories) {
   std::string order;
-  for (int index : round_order(static_cast<int>(directories))) {
-    if (!order.empty()) order += ' ';
-    order += static_cast<char>('A' + (index < 26 ? index : 25));
+  for (int round = 0; round < 2; round++) {
+    if (round == 1) order += ", then ";
+    bool first = true;
+    for (int index : round_order(static_cast<int>(directories), round)) {
+      if (!first) order += ' ';
+      first = false;
+      order += static_cast<char>('A' + (index < 26 ? index : 25));
+    }
   }
   return order;
 }

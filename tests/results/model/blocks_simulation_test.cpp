@@ -35,8 +35,8 @@ const std::vector<std::string> directories{"a", "b"};
 // Rounds first to last - 1 of one figure, `truth` being b's rate / a's.
 void measure(Machine& machine, double truth, int first, int last,
              std::vector<blocks::Block>& table) {
-  const std::vector<int> order = blocks::round_order(2);
   for (int round = first; round < last; round++) {
+    const std::vector<int> order = blocks::round_order(2, round);
     for (int position = 0; position < 4; position++) {
       const int d = order[position];
       const double rate = machine.next_rate(d == 1 ? truth : 1.0);

@@ -28,18 +28,27 @@ std::vector<blocks::Block> table(const std::vector<double>& log_ratios,
   return results_test::blocks_table(log_ratios, directories, test, scope);
 }
 
-TEST(PairedBlocks, RoundOrderMirrorsTheDirectories) {
+TEST(PairedBlocks, RoundOrderMirrorsTheDirectoriesAndTurnsTheStart) {
   struct Case {
     int directories;
+    int round;
     std::vector<int> order;
   } cases[] = {
-      {0, {}},
-      {1, {0, 0}},
-      {2, {0, 1, 1, 0}},
-      {3, {0, 1, 2, 2, 1, 0}},
-      {4, {0, 1, 2, 3, 3, 2, 1, 0}},
+      {0, 0, {}},
+      {1, 0, {0, 0}},
+      {1, 5, {0, 0}},
+      {2, 0, {0, 1, 1, 0}},
+      {2, 1, {1, 0, 0, 1}},
+      {2, 2, {0, 1, 1, 0}},
+      {3, 0, {0, 1, 2, 2, 1, 0}},
+      {3, 1, {1, 2, 0, 0, 2, 1}},
+      {3, 2, {2, 0, 1, 1, 0, 2}},
+      {4, 0, {0, 1, 2, 3, 3, 2, 1, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(blocks::round_order(c.directories), c.order);
+  for (const Case& c : cases) {
+    EXPECT_EQ(blocks::round_order(c.directories, c.round), c.order)
+        << c.directories << " directories, round " << c.round;
+  }
   EXPECT_EQ(blocks::family_size(1), 0);
   EXPECT_EQ(blocks::family_size(2), 12);
   EXPECT_EQ(blocks::family_size(3), 24);
@@ -48,6 +57,29 @@ TEST(PairedBlocks, RoundOrderMirrorsTheDirectories) {
 // Reference quantiles of Student's t with 9 degrees of freedom at
 // 1 - alpha / (2 m), from the regularised incomplete beta function
 // (mpmath 1.3.0, 30 digits).
+// Two equal directories whose blocks are faster or slower by their place
+// in the round alone (the caches the block before left, the work between
+// rounds): with the start turning, every directory has every place as
+// often, and the ratio over whole turns is exactly 1. Mirrored rounds
+// alone (A B B A every time) would give sqrt(1.0 * 1.2 / (0.8 * 0.9)).
+TEST(PairedBlocks, TheTurningStartCancelsWhatAPlaceDoes) {
+  const double place_factor[] = {0.8, 1.0, 1.2, 0.9};
+  const std::vector<std::string> directories{"A", "B"};
+  std::vector<blocks::Block> rows;
+  for (int round = 0; round <= blocks::first_stage_rounds; round++) {
+    const std::vector<int> order = blocks::round_order(2, round);
+    for (int place = 0; place < 4; place++) {
+      const double rate = 1000 * place_factor[place];
+      rows.push_back({directories[order[place]], FigureTest::files_streams, Scope::single, round,
+                      place, 50, 50 / rate, rate});
+    }
+  }
+  const std::vector<blocks::FigureEstimate> estimates =
+      blocks::estimate_all(rows, directories, blocks::Settings{});
+  ASSERT_EQ(estimates.size(), 1u);
+  EXPECT_NEAR(estimates[0].estimate.ratio, 1.0, 1e-12);
+}
+
 TEST(PairedBlocks, QuantileIsStudentsTWithBonferroni) {
   struct Case {
     double alpha;

@@ -47,7 +47,7 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   const std::string csv = csv_of(written.blocks);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "directory,test,scope,round,position,count,seconds,rate");
-  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,1,0,1000,20,50\n"),
+  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,2,0,1000,20,50\n"),
             std::string::npos)
       << csv.substr(0, 400);
   const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels);
@@ -86,27 +86,27 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
 }
 
 TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
-  const std::string good = "a,files-streams,single,1,0,10,0.5,20\n";
+  const std::string good = "a,files-streams,single,2,0,10,0.5,20\n";
   struct Case {
     const char* what;
     std::string row;
   } cases[] = {
-      {"unknown_directory", "c,files-streams,single,1,0,10,0.5,20\n"},
-      {"unknown_test", "a,files-sideways,single,1,0,10,0.5,20\n"},
+      {"unknown_directory", "c,files-streams,single,2,0,10,0.5,20\n"},
+      {"unknown_test", "a,files-sideways,single,2,0,10,0.5,20\n"},
       {"thread_scope", "a,files-streams,thread,1,0,10,0.5,20\n"},
       {"negative_round", "a,files-streams,single,-1,0,10,0.5,20\n"},
       {"huge_round", "a,files-streams,single,99999999999,0,10,0.5,20\n"},
-      {"position_outside", "a,files-streams,single,1,4,10,0.5,20\n"},
-      {"position_of_b", "a,files-streams,single,1,1,10,0.5,20\n"},
-      {"zero_count", "a,files-streams,single,1,0,0,0.5,20\n"},
-      {"count_overflow", "a,files-streams,single,1,0,99999999999999999999,0.5,20\n"},
-      {"nan_rate", "a,files-streams,single,1,0,10,0.5,nan\n"},
-      {"inf_seconds", "a,files-streams,single,1,0,10,inf,20\n"},
-      {"negative_rate", "a,files-streams,single,1,0,10,0.5,-20\n"},
-      {"seven_fields", "a,files-streams,single,1,0,10,0.5\n"},
-      {"nine_fields", "a,files-streams,single,1,0,10,0.5,20,1\n"},
-      {"text_after_quote", "\"a\"x,files-streams,single,1,0,10,0.5,20\n"},
-      {"quote_inside", "a\"b,files-streams,single,1,0,10,0.5,20\n"},
+      {"position_outside", "a,files-streams,single,2,4,10,0.5,20\n"},
+      {"position_of_b", "a,files-streams,single,2,1,10,0.5,20\n"},
+      {"zero_count", "a,files-streams,single,2,0,0,0.5,20\n"},
+      {"count_overflow", "a,files-streams,single,2,0,99999999999999999999,0.5,20\n"},
+      {"nan_rate", "a,files-streams,single,2,0,10,0.5,nan\n"},
+      {"inf_seconds", "a,files-streams,single,2,0,10,inf,20\n"},
+      {"negative_rate", "a,files-streams,single,2,0,10,0.5,-20\n"},
+      {"seven_fields", "a,files-streams,single,2,0,10,0.5\n"},
+      {"nine_fields", "a,files-streams,single,2,0,10,0.5,20,1\n"},
+      {"text_after_quote", "\"a\"x,files-streams,single,2,0,10,0.5,20\n"},
+      {"quote_inside", "a\"b,files-streams,single,2,0,10,0.5,20\n"},
       {"duplicate", good},
       {"binary", std::string("\xff\x00\x01,\x80\r\n", 7)},
       {"blank_line", "\n"},
@@ -114,7 +114,7 @@ TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
   const std::vector<std::string> directories{"a", "b"};
   for (const Case& c : cases) {
     const std::string text = "directory,test,scope,round,position,count,seconds,rate\n" + good +
-                             c.row + "b,files-streams,single,1,1,10,0.5,20\n";
+                             c.row + "b,files-streams,single,2,1,10,0.5,20\n";
     const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories);
     EXPECT_EQ(table.blocks.size(), 2u) << c.what;
     EXPECT_EQ(table.rows_left_out, 1u) << c.what;
@@ -127,8 +127,8 @@ TEST(BlocksFiles, AnOpenQuoteRunsToTheEnd) {
   // RFC 4180 lets a quoted field hold line ends: the rest is one bad field.
   const blocks::BlocksTable table = blocks::parse_blocks_csv(
       "directory,test,scope,round,position,count,seconds,rate\n"
-      "a,files-streams,single,1,0,10,0.5,20\n\"a,files-streams,single,1,0,10,0.5,20\n"
-      "b,files-streams,single,1,1,10,0.5,20\n",
+      "a,files-streams,single,2,0,10,0.5,20\n\"a,files-streams,single,2,0,10,0.5,20\n"
+      "b,files-streams,single,2,1,10,0.5,20\n",
       {"a", "b"});
   EXPECT_EQ(table.blocks.size(), 1u);
   EXPECT_EQ(table.rows_left_out, 1u);
@@ -144,7 +144,7 @@ TEST(BlocksFiles, HeaderMustBeExact) {
   }
   const blocks::BlocksTable crlf = blocks::parse_blocks_csv(
       "directory,test,scope,round,position,count,seconds,rate\r\n"
-      "b,bulk-read,overall,7,2,8388608,0.01,838860800\r\n",
+      "b,bulk-read,overall,8,2,8388608,0.01,838860800\r\n",
       directories);
   EXPECT_TRUE(crlf.refused.empty());
   ASSERT_EQ(crlf.blocks.size(), 1u);

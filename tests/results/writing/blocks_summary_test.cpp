@@ -67,7 +67,7 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
   EXPECT_NE(summary.find("  [2] shm \\x1B[31m\n\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find('\x1b'), std::string::npos);
   EXPECT_NE(summary.find("Paired blocks"), std::string::npos);
-  EXPECT_NE(summary.find("(A B B A)"), std::string::npos);
+  EXPECT_NE(summary.find("(A B B A, then B A A B)"), std::string::npos);
   EXPECT_NE(summary.find("Bonferroni over 12 headline figures:\nall of them hold together"),
             std::string::npos)
       << summary;
