@@ -23,7 +23,7 @@ constexpr const char* program = "ulvane-yelb-compare";
 std::string help_text() {
   return results::concat(
       {"Compares the directories' file-system speed. --method blocks (the default): runs the\n"
-       "benchmark's own calls in short blocks, alternated between the directories (A B B A),\n"
+       "benchmark's own calls in short blocks, alternated between the directories (A B B A, B A A B),\n"
        "every test in one thread and in a team, and prints for each headline figure the ratio\n"
        "directory / reference with its simultaneous interval and a verdict (higher, lower,\n"
        "equal, undecided), within about --time; OUT gets blocks.csv, comparison.json and each\n"
