@@ -60,12 +60,17 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, test_id test, int threads,
       threads_(threads),
       block_seconds_(block_seconds),
       interrupted_(std::move(interrupted)) {
+  // One buffer per thread, the same in every directory.
+  const int slots = threads_ == 0 ? 1 : threads_;
+  std::vector<std::shared_ptr<char[]>> buffers(static_cast<std::size_t>(slots));
+  if (needs_buffer(test_)) {
+    for (auto& buffer : buffers) buffer = make_fill_buffer();
+  }
   for (std::size_t p = 0; p < places_.size(); p++) {
     workers_.emplace_back();
-    if (threads_ == 0) {
-      workers_.back().push_back(std::make_unique<Worker>(-1));
-    } else {
-      for (int n = 0; n < threads_; n++) workers_.back().push_back(std::make_unique<Worker>(n));
+    for (int n = 0; n < slots; n++) {
+      workers_.back().push_back(std::make_unique<Worker>(threads_ == 0 ? -1 : n));
+      workers_.back().back()->buffer = buffers[static_cast<std::size_t>(n)];
     }
   }
   count_ = is_bulk(test_) ? file_length : 0;

@@ -25,14 +25,18 @@ bool make_full_file(const char* name, const char* data) {
   return !file.fail();
 }
 
-void fill_buffer(Worker& worker) {
-  if (worker.buffer) return;
-  // Filled once below, so not value-initialised first.
-  worker.buffer.reset(new char[static_cast<std::size_t>(file_length)]);
-  std::memset(worker.buffer.get(), fill_byte, static_cast<std::size_t>(file_length));
+}  // namespace
+
+bool needs_buffer(test_id test) {
+  return test == test_bytewise_read || test == test_bulk_read || test == test_bulk_write;
 }
 
-}  // namespace
+std::shared_ptr<char[]> make_fill_buffer() {
+  // Filled once below, so not value-initialised first.
+  std::shared_ptr<char[]> buffer(new char[static_cast<std::size_t>(file_length)]);
+  std::memset(buffer.get(), fill_byte, static_cast<std::size_t>(file_length));
+  return buffer;
+}
 
 Worker::Worker(int thread_number) : thread(thread_number) {
   if (thread < 0) {
@@ -48,11 +52,7 @@ bool prepare(Worker& worker, test_id test) {
   switch (test) {
     case test_bytewise_read:
     case test_bulk_read:
-      fill_buffer(worker);
-      return make_full_file(worker.name, worker.buffer.get());
-    case test_bulk_write:
-      fill_buffer(worker);
-      return true;
+      return worker.buffer != nullptr && make_full_file(worker.name, worker.buffer.get());
     default:
       return true;
   }
@@ -103,6 +103,13 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
       break;
     }
     case test_bulk_read:
+      // The file is written anew before every read, untimed, so that where
+      // the kernel put one copy of it is not a property of its directory
+      // for the whole comparison but varies from round to round.
+      if (!make_full_file(w.name, w.buffer.get())) {
+        t.outcome = outcome_write_failed;
+        break;
+      }
       open_and_size(w.in, w.name, w.size);
       w.in.seekg(0);
       timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,

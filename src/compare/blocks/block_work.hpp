@@ -28,7 +28,10 @@ struct Worker {
   int fd = -1;
   char byte = 0;
   std::int64_t size = 0;
-  std::unique_ptr<char[]> buffer;  // file_length fill bytes, for the bulk tests
+  // file_length fill bytes for the reads and the bulk write: one buffer per
+  // thread, shared by that thread's workers in every directory, so that
+  // both members of a pair read into and write from the same memory.
+  std::shared_ptr<char[]> buffer;
 };
 
 struct BlockTiming {
@@ -37,9 +40,15 @@ struct BlockTiming {
   test_outcome outcome = outcome_not_run;
 };
 
+// Whether the test's workers need a buffer.
+bool needs_buffer(test_id test);
+
+// A buffer of file_length fill bytes.
+std::shared_ptr<char[]> make_fill_buffer();
+
 // Makes what the test's blocks need in the current directory: the scratch
-// file filled to its full length for the reads, the buffer for the bulk
-// tests. False when the file could not be made.
+// file filled to its full length for the reads. False when the file could
+// not be made. The worker's buffer must be set for the tests that need it.
 bool prepare(Worker& worker, test_id test);
 
 // One block of count iterations (file cycles or bytes; the bulk tests
