@@ -15,7 +15,11 @@ namespace compare::blocks {
 // A thread's streams, names and buffer in one directory. thread is -1 for
 // the single-thread scope (the benchmark's single-thread names), else the
 // thread's number (its own names, as each thread of the benchmark's team).
-struct Worker {
+// Aligned to a cache line, so that no two threads' workers share one: the
+// streams' state changes in every cycle, and a line shared by two threads'
+// workers in one directory and not in the other would slow that
+// directory's team alone.
+struct alignas(64) Worker {
   explicit Worker(int thread);
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
