@@ -23,11 +23,11 @@ constexpr const char* program = "ulvane-yelb-compare";
 std::string help_text() {
   return results::concat(
       {"Compares the directories' file-system speed. --method blocks (the default): runs the\n"
-       "benchmark's own calls in short blocks, alternated between the directories (A B B A, B A A B),\n"
-       "every test in one thread and in a team, and prints for each headline figure the ratio\n"
-       "directory / reference with its simultaneous interval and a verdict (higher, lower,\n"
-       "equal, undecided), within about --time; OUT gets blocks.csv, comparison.json and each\n"
-       "directory's environment.json.\n\n"
+       "benchmark's own calls in short blocks, alternated between the directories\n"
+       "(A B B A, B A A B), every test in one thread and in a team, and prints for each\n"
+       "headline figure the ratio directory / reference with its simultaneous interval and a\n"
+       "verdict (higher, lower, equal, undecided), within about --time; OUT gets blocks.csv,\n"
+       "comparison.json and each directory's environment.json.\n\n"
        "--method runs: runs the benchmark ulvane-yelb N times in each directory, in\n"
        "interleaved order (A B B A A B ...), each run in a fresh subdirectory that is removed\n"
        "afterwards, keeps every results file and each directory's environment.json in\n"
