@@ -70,11 +70,15 @@ FoundBenchmark find_benchmark(const std::string& given, const std::string& self_
           "(give it with --benchmark PATH)"};
 }
 
-std::string own_directory() {
+std::string own_path() {
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return "";
-  std::string path(buffer, static_cast<std::size_t>(length));
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string own_directory() {
+  const std::string path = own_path();
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }

@@ -18,6 +18,9 @@ struct FoundBenchmark {
 FoundBenchmark find_benchmark(const std::string& given, const std::string& self_directory,
                               const char* path_variable);
 
+// This program's own path (from /proc/self/exe), or "" when unknown.
+std::string own_path();
+
 // The directory this program was started from (/proc/self/exe), or empty.
 std::string own_directory();
 

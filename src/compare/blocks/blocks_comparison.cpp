@@ -111,13 +111,6 @@ bool interrupted_now() {
   return interruption() != 0;
 }
 
-std::string own_path() {
-  char path[4096];
-  ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return program;
-  return std::string(path, static_cast<std::size_t>(length));
-}
-
 int refused(std::ostream& err, const std::string& problem) {
   err << program << ": " << problem << " (nothing was run)\n";
   return exit_refused;
@@ -132,7 +125,8 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
       !problem.empty()) {
     return problem;
   }
-  const std::string self = own_path();
+  const std::string found_self = own_path();
+  const std::string self = found_self.empty() ? program : found_self;
   for (const Target& target : preflight.targets) {
     if (std::string problem = claim.make_folder(target.label); !problem.empty()) {
       claim.undo();
