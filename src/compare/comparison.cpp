@@ -21,6 +21,7 @@
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
+#include "compare/messages.hpp"
 #include "compare/out_claim.hpp"
 #include "compare/preflight.hpp"
 #include "compare/progress.hpp"
@@ -39,7 +40,7 @@ namespace compare {
 
 namespace {
 
-constexpr const char* program = "ulvane-yelb-compare";
+constexpr const char* program = program_name;
 constexpr std::size_t banner_limit = 512;
 constexpr std::size_t stderr_lines = 10;
 
@@ -76,11 +77,6 @@ struct RunEnd {
   int interrupted = 0;
   bool work_left = false;  // its subdirectory stays in the measured directory
 };
-
-int refused(std::ostream& err, const std::string& problem) {
-  err << program << ": " << problem << " (nothing was run)\n";
-  return exit_refused;
-}
 
 // This process's environment, with OMP_NUM_THREADS set when asked.
 std::vector<std::string> child_environment(std::optional<int> threads) {
@@ -126,16 +122,8 @@ std::string check_everything(const Options& options, Setup& setup) {
 // Writes each group's environment.json; false after saying why.
 bool record_environments(const std::vector<Group>& groups, OutClaim& claim, std::ostream& err) {
   bool ok = true;
-  for (const Group& group : groups) {
-    std::ostringstream json;
-    results::write_environment_json(json, group.environment);
-    std::string path = group.folder + "/" + results::environment_file_name;
-    std::string problem = claim.write_file(path, json.str());
-    if (!problem.empty()) {
-      err << program << ": " << results::printable(path) << ": " << problem << '\n';
-      ok = false;
-    }
-  }
+  for (const Group& group : groups)
+    ok = write_environment(claim, group.folder, group.environment, err) && ok;
   return ok;
 }
 

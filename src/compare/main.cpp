@@ -11,6 +11,7 @@
 #include "compare/blocks/blocks_comparison.hpp"
 #include "compare/comparison.hpp"
 #include "compare/count_option_cli.hpp"
+#include "compare/messages.hpp"
 #include "compare/shell_word.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr const char* program = "ulvane-yelb-compare";
+constexpr const char* program = compare::program_name;
 
 std::string help_text() {
   return results::concat(
@@ -127,17 +128,15 @@ int main(int argc, char** argv) {
     }
   }
   compare::MethodChoice choice = compare::choose_method(method, given);
-  if (!choice.problem.empty()) {
-    std::cerr << program << ": " << choice.problem << " (nothing was run)\n";
-    return compare::exit_refused;
-  }
+  if (!choice.problem.empty()) return compare::refused(std::cerr, choice.problem);
   options.method = choice.method;
   if (std::optional<double> seconds = compare::parse_duration(time)) {
     options.time_seconds = *seconds;
   } else {
-    std::cerr << program << ": --time " << results::printable(time)
-              << ": give an integer followed by s, m or h, such as 90s or 5m (nothing was run)\n";
-    return compare::exit_refused;
+    return compare::refused(std::cerr,
+                            results::concat({"--time ", results::printable(time),
+                                             ": give an integer followed by s, m or h, such as 90s "
+                                             "or 5m"}));
   }
   options.version = ULVANE_YELB_COMPARE_VERSION;
   options.order = *compare::parse_order(order);

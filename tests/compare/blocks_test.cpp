@@ -48,7 +48,8 @@ class Places {
 // Real blocks of tiny length: every round holds 2d blocks, mirrored, the
 // start turning among the directories (A B B A, B A A B; A B C C B A,
 // B C A A C B, C A B B A C), at one count in every directory, which round 0
-// sets once for the rounds after; the files are gone afterwards.
+// sets once for the rounds after, each round in a fresh subdirectory of
+// every directory; the files are gone afterwards.
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
   struct Case {
     int directories;
@@ -88,6 +89,11 @@ TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
         }
         EXPECT_EQ(letters, expected);
         counts.push_back(round.blocks.front().count);
+        // Each round in a subdirectory of its own, the one before removed.
+        for (int i = 0; i < c.directories; i++) {
+          EXPECT_EQ(compare_test::entries(places.path(i)),
+                    std::vector<std::string>{"round-" + std::to_string(number)});
+        }
       }
     }
     EXPECT_EQ(counts[1], counts[2]) << "the count is set in round 0 and kept";

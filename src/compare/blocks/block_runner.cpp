@@ -3,7 +3,9 @@
 // all of that but the shared bodies lies outside the timed spans.
 #include "compare/blocks/block_runner.hpp"
 
+#include <fcntl.h>
 #include <omp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,37 +61,47 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, test_id test, int threads,
       test_(test),
       threads_(threads),
       block_seconds_(block_seconds),
-      interrupted_(std::move(interrupted)) {
-  // One buffer per thread, the same in every directory.
+      interrupted_(std::move(interrupted)),
+      shuffle_(std::random_device{}()) {
+  // One worker and one buffer per thread, the same in every directory.
   const int slots = threads_ == 0 ? 1 : threads_;
-  std::vector<std::shared_ptr<char[]>> buffers(static_cast<std::size_t>(slots));
-  if (needs_buffer(test_)) {
-    for (auto& buffer : buffers) buffer = make_fill_buffer();
-  }
-  for (std::size_t p = 0; p < places_.size(); p++) {
-    workers_.emplace_back();
-    for (int n = 0; n < slots; n++) {
-      workers_.back().push_back(std::make_unique<Worker>(threads_ == 0 ? -1 : n));
-      workers_.back().back()->buffer = buffers[static_cast<std::size_t>(n)];
-    }
+  for (int n = 0; n < slots; n++) {
+    workers_.push_back(std::make_unique<Worker>(threads_ == 0 ? -1 : n));
+    if (needs_buffer(test_)) workers_.back()->buffer = make_fill_buffer();
   }
   count_ = is_bulk(test_) ? file_length : 0;
 }
 
 FigureBlocks::~FigureBlocks() {
-  for (std::size_t p = 0; p < places_.size(); p++) {
-    if (::fchdir(places_[p].fd) != 0) continue;
-    for (auto& worker : workers_[p]) tidy(*worker, test_);
-  }
+  retire(previous_);
+  retire(current_);
 }
 
-std::string FigureBlocks::prepare() {
-  for (std::size_t p = 0; p < places_.size(); p++) {
-    if (::fchdir(places_[p].fd) != 0) {
+std::string FigureBlocks::prepare() { return open_round(0); }
+
+std::string FigureBlocks::open_round(int number) {
+  opened_round_ = number;
+  const std::string name = "round-" + std::to_string(number);
+  current_.assign(places_.size(), RoundDirectory{});
+  // The places in an order left to chance, so that no directory always
+  // takes the pages or inodes another has just given back.
+  std::vector<std::size_t> order(places_.size());
+  for (std::size_t p = 0; p < order.size(); p++) order[p] = p;
+  std::shuffle(order.begin(), order.end(), shuffle_);
+  for (std::size_t p : order) {
+    const std::string path = places_[p].work + "/" + name;
+    if (::mkdirat(places_[p].fd, name.c_str(), 0700) != 0) {
       return results::concat(
-          {"cannot enter ", results::printable(places_[p].work), ": ", std::strerror(errno)});
+          {"cannot create ", results::printable(path), ": ", std::strerror(errno)});
     }
-    for (auto& worker : workers_[p]) {
+    current_[p].name = name;
+    current_[p].fd =
+        ::openat(places_[p].fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (current_[p].fd < 0 || ::fchdir(current_[p].fd) != 0) {
+      return results::concat(
+          {"cannot enter ", results::printable(path), ": ", std::strerror(errno)});
+    }
+    for (auto& worker : workers_) {
       if (!blocks::prepare(*worker, test_)) {
         return results::concat({results::test_name(result_test(test_)), " in ",
                                 results::printable(places_[p].label),
@@ -98,6 +110,25 @@ std::string FigureBlocks::prepare() {
     }
   }
   return "";
+}
+
+void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
+  std::vector<std::size_t> order(directories.size());
+  for (std::size_t p = 0; p < order.size(); p++) order[p] = p;
+  std::shuffle(order.begin(), order.end(), shuffle_);
+  for (std::size_t p : order) {
+    RoundDirectory& d = directories[p];
+    if (d.fd >= 0) {
+      if (::fchdir(d.fd) == 0) {
+        for (auto& worker : workers_) tidy(*worker, test_);
+      }
+      ::close(d.fd);
+    }
+    // What cannot be removed here is found and named when the work
+    // subdirectories are removed at the end.
+    if (!d.name.empty()) ::unlinkat(places_[p].fd, d.name.c_str(), AT_REMOVEDIR);
+  }
+  directories.clear();
 }
 
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
@@ -110,13 +141,13 @@ std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) con
 
 FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count) {
   Measured m;
-  if (::fchdir(places_[place].fd) != 0) {
+  if (::fchdir(current_[place].fd) != 0) {
     m.outcome = outcome_not_run;
-    m.problem = results::concat(
-        {"cannot enter ", results::printable(places_[place].work), ": ", std::strerror(errno)});
+    m.problem = results::concat({"cannot enter ", results::printable(places_[place].work), "/",
+                                 current_[place].name, ": ", std::strerror(errno)});
     return m;
   }
-  auto& workers = workers_[place];
+  auto& workers = workers_;
   if (threads_ == 0) {
     BlockTiming t = run_block(*workers.front(), test_, count);
     m.seconds = t.seconds;
@@ -164,6 +195,12 @@ std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const 
 RoundResult FigureBlocks::round(int number) {
   RoundResult result;
   const auto begin = std::chrono::steady_clock::now();
+  if (opened_round_ != number) {
+    if (std::string problem = open_round(number); !problem.empty()) {
+      result.failure = problem;
+      return result;
+    }
+  }
   const std::vector<int> order =
       results::blocks::round_order(static_cast<int>(places_.size()), number);
   if (count_ == 0) {
@@ -214,6 +251,11 @@ RoundResult FigureBlocks::round(int number) {
   if (number == 0 && !is_bulk(test_)) {
     count_ = calibrated(count_, round_seconds / static_cast<double>(order.size()));
   }
+  // The round before is removed only now, so that this round's files were
+  // made while its files still held their pages.
+  retire(previous_);
+  previous_ = std::move(current_);
+  current_.clear();
   result.wall_seconds = since(begin);
   return result;
 }

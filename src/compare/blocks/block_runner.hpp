@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,13 @@ using RoundSource = std::function<RoundResult(int round)>;
 results::Test result_test(test_id test);
 
 // Runs the blocks of one test and scope (threads 0: the single-thread
-// scope) in every place, in the order of the rounds. Made per figure:
-// preparing makes the files its test reads in every place; the
-// destructor removes them.
+// scope) in every place, in the order of the rounds. Every round works in
+// a fresh subdirectory of each place, with its files made anew: what a
+// directory's own inode, its names' hash chains or where its files' pages
+// fell make faster or slower then differs from round to round, and so
+// enters the rounds' spread instead of biasing the whole figure. The
+// workers (streams, names, buffers) are the same objects in every place.
+// Made per figure; the destructor removes what it made.
 class FigureBlocks {
  public:
   FigureBlocks(std::vector<Place> places, test_id test, int threads, double block_seconds,
@@ -50,7 +55,8 @@ class FigureBlocks {
   FigureBlocks(const FigureBlocks&) = delete;
   FigureBlocks& operator=(const FigureBlocks&) = delete;
 
-  // Makes the files; empty on success, else the failure's text.
+  // Makes round 0's subdirectories and files; empty on success, else the
+  // failure's text.
   std::string prepare();
 
   // One round: round 0 first sets the count from probes in the reference
@@ -62,6 +68,13 @@ class FigureBlocks {
 
  private:
   struct Measured;
+  // A place's subdirectory for one round: made, opened, and its files made.
+  struct RoundDirectory {
+    std::string name;
+    int fd = -1;
+  };
+  std::string open_round(int number);
+  void retire(std::vector<RoundDirectory>& directories);
   Measured block(std::size_t place, std::int64_t count);
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
@@ -71,7 +84,11 @@ class FigureBlocks {
   int threads_;  // 0: the single-thread scope
   double block_seconds_;
   std::function<bool()> interrupted_;
-  std::vector<std::vector<std::unique_ptr<Worker>>> workers_;  // [place][thread]
+  std::vector<std::unique_ptr<Worker>> workers_;  // [thread], in every place
+  std::vector<RoundDirectory> current_;           // [place], this round's
+  std::vector<RoundDirectory> previous_;          // [place], kept until this round is done
+  int opened_round_ = -1;
+  std::mt19937 shuffle_;
   std::int64_t count_ = 0;
 };
 

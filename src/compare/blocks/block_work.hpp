@@ -12,13 +12,12 @@
 
 namespace compare::blocks {
 
-// A thread's streams, names and buffer in one directory. thread is -1 for
+// A thread's streams, names and buffer, used in every directory (a block
+// runs in its directory's subdirectory, the names being relative). thread is -1 for
 // the single-thread scope (the benchmark's single-thread names), else the
 // thread's number (its own names, as each thread of the benchmark's team).
 // Aligned to a cache line, so that no two threads' workers share one: the
-// streams' state changes in every cycle, and a line shared by two threads'
-// workers in one directory and not in the other would slow that
-// directory's team alone.
+// streams' state changes in every cycle.
 struct alignas(64) Worker {
   explicit Worker(int thread);
   Worker(const Worker&) = delete;
@@ -32,9 +31,8 @@ struct alignas(64) Worker {
   int fd = -1;
   char byte = 0;
   std::int64_t size = 0;
-  // file_length fill bytes for the reads and the bulk write: one buffer per
-  // thread, shared by that thread's workers in every directory, so that
-  // both members of a pair read into and write from the same memory.
+  // file_length fill bytes for the reads and the bulk write, so that both
+  // members of a pair read into and write from the same memory.
   std::shared_ptr<char[]> buffer;
 };
 

@@ -24,6 +24,7 @@
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
+#include "compare/messages.hpp"
 #include "compare/out_claim.hpp"
 #include "compare/plan.hpp"
 #include "compare/preflight.hpp"
@@ -37,7 +38,7 @@ namespace compare::blocks {
 
 namespace {
 
-constexpr const char* program = "ulvane-yelb-compare";
+constexpr const char* program = program_name;
 constexpr int scopes = 2;
 
 // The six tests in the order the benchmark runs them.
@@ -94,26 +95,14 @@ bool record_environments(const std::vector<Directory>& directories,
                          const std::vector<results::Environment>& environments, OutClaim& claim,
                          std::ostream& err) {
   bool ok = true;
-  for (std::size_t i = 0; i < directories.size(); i++) {
-    std::ostringstream json;
-    results::write_environment_json(json, environments[i]);
-    std::string path = directories[i].folder + "/" + results::environment_file_name;
-    if (std::string problem = claim.write_file(path, json.str()); !problem.empty()) {
-      err << program << ": " << results::printable(path) << ": " << problem << '\n';
-      ok = false;
-    }
-  }
+  for (std::size_t i = 0; i < directories.size(); i++)
+    ok = write_environment(claim, directories[i].folder, environments[i], err) && ok;
   return ok;
 }
 
 bool interrupted_now() {
   take_pending_signals();
   return interruption() != 0;
-}
-
-int refused(std::ostream& err, const std::string& problem) {
-  err << program << ": " << problem << " (nothing was run)\n";
-  return exit_refused;
 }
 
 // The output folder claimed, and in it a folder per directory with its

@@ -1,6 +1,7 @@
 // The comparison's model filled from what was measured, written through
 // the results tool's writers into files that refuse links.
 #include "compare/blocks/blocks_output.hpp"
+#include "compare/messages.hpp"
 
 #include <sstream>
 
@@ -15,7 +16,7 @@ namespace compare::blocks {
 
 namespace {
 
-constexpr const char* program = "ulvane-yelb-compare";
+constexpr const char* program = program_name;
 
 bool write_file(const std::string& path, const std::string& text, std::ostream& err) {
   if (std::string problem = write_regular_file(path, text); !problem.empty()) {

@@ -15,6 +15,7 @@
 #include "results/model/concat.hpp"
 #include "results/reading/bounded_file.hpp"
 #include "results/reading/environment_file.hpp"
+#include "results/reading/json_object.hpp"
 #include "results/reading/number.hpp"
 
 namespace results::blocks {
@@ -221,15 +222,9 @@ std::optional<std::string> comparison_method(std::string_view text) {
 }
 
 std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded()) {
-    problem = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!json.is_object()) {
-    problem = "not a JSON object";
-    return std::nullopt;
-  }
+  std::optional<Json> parsed = parse_json_object(text, problem);
+  if (!parsed) return std::nullopt;
+  const Json& json = *parsed;
   auto method = json.find("method");
   if (method == json.end() || !method->is_string() || *method != "blocks") {
     problem = "not a paired-blocks comparison (\"method\" is not \"blocks\")";

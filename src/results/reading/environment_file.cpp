@@ -9,6 +9,7 @@
 
 #include "results/model/concat.hpp"
 #include "results/reading/bounded_file.hpp"
+#include "results/reading/json_object.hpp"
 
 namespace results {
 
@@ -49,15 +50,9 @@ constexpr CountField count_fields[] = {
 }  // namespace
 
 std::optional<Environment> parse_environment(std::string_view text, std::string& problem) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded()) {
-    problem = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!json.is_object()) {
-    problem = "not a JSON object";
-    return std::nullopt;
-  }
+  std::optional<Json> parsed = parse_json_object(text, problem);
+  if (!parsed) return std::nullopt;
+  const Json& json = *parsed;
   Environment environment;
   for (const TextField& field : text_fields) {
     auto at = json.find(field.name);

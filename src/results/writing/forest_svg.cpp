@@ -122,15 +122,9 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
   const double height = rows_top + rows_height + axis_height + margin;
   const Axis axis = axis_for(figures, margin_ratio, plot_left);
 
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << px(width) << "\" height=\""
-      << px(height) << "\" viewBox=\"0 0 " << px(width) << ' ' << px(height)
-      << "\" font-family=\"sans-serif\">\n"
-      << "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << px(margin) << "\" y=\"" << px(margin + 20)
-      << "\" font-size=\"18\" font-weight=\"bold\">ulvane-yelb-compare: each directory's rate "
-         "/ [1]'s (paired blocks)</text>\n"
-      << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
+  write_svg_head(out, width, height, margin,
+                 "ulvane-yelb-compare: each directory's rate / [1]'s (paired blocks)");
+  out << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
       << "\" font-size=\"12\">Dots at the ratio, bars over its interval; all "
       << family_size(static_cast<int>(directories.size()))
       << " intervals hold together but for a chance of alpha = "

@@ -1,9 +1,10 @@
-// What the SVG charts share: the groups' colours and coordinates written
-// with one decimal.
+// What the SVG charts share: the groups' colours, coordinates written
+// with one decimal, and the document's head.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace results {
@@ -18,6 +19,20 @@ inline std::string px(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", value);
   return buffer;
+}
+
+// The XML declaration, the opening svg element of width x height pixels,
+// a white background and the bold title at the top left, inside margin.
+// title is written as it is: the callers' titles are fixed texts.
+inline void write_svg_head(std::ostream& out, double width, double height, double margin,
+                           const char* title) {
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << px(width) << "\" height=\""
+      << px(height) << "\" viewBox=\"0 0 " << px(width) << ' ' << px(height)
+      << "\" font-family=\"sans-serif\">\n"
+      << "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+      << "<text x=\"" << px(margin) << "\" y=\"" << px(margin + 20)
+      << "\" font-size=\"18\" font-weight=\"bold\">" << title << "</text>\n";
 }
 
 }  // namespace results

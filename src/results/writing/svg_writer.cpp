@@ -305,15 +305,8 @@ void write_svg(std::ostream& out, const std::vector<Group>& groups) {
   double notes_top = panels_top + 3 * panel_height;
   double height = notes_top + note_row * static_cast<double>(notes_shown) + margin;
 
-  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << px(width) << "\" height=\""
-      << px(height) << "\" viewBox=\"0 0 " << px(width) << ' ' << px(height)
-      << "\" font-family=\"sans-serif\">\n"
-      << "<rect class=\"background\" width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << px(margin) << "\" y=\"" << px(margin + 20)
-      << "\" font-size=\"18\" font-weight=\"bold\">ulvane-yelb: rates per test (higher is "
-         "better)</text>\n"
-      << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
+  write_svg_head(out, width, height, margin, "ulvane-yelb: rates per test (higher is better)");
+  out << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
       << "\" font-size=\"12\">Bars at the median of each group, whiskers from its minimum to "
          "its maximum. MB = 1048576 bytes as the report counts them; GB = 1024 MB, TB = 1024 "
          "GB.</text>\n";
