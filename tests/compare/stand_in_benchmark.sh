@@ -13,9 +13,15 @@
 # a path to name its bottom.
 set -eu
 state=${STAND_IN_STATE:?}
+# Under a lock: two comparisons started together share the count, and one
+# must never read it while the other rewrites it.
+exec 9>>"$state/lock"
+flock 9
 k=$(cat "$state/count" 2>/dev/null || echo 0)
 echo $((k + 1)) > "$state/count"
 echo "$k $(pwd) ${OMP_NUM_THREADS-unset}" >> "$state/runs"
+flock -u 9
+exec 9>&-
 # Scratch files, as the benchmark leaves them.
 echo scratch > data-x86-64-Linux.tmp
 echo scratch > data-x86-64-Linux

@@ -79,8 +79,12 @@ PseudoTerminal open_pseudo_terminal(unsigned short columns) {
   pty.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0)
     throw std::runtime_error("no pseudo-terminal");
-  const char* name = ptsname(pty.master);
-  if (name == nullptr) throw std::runtime_error("no pseudo-terminal name");
+  // ptsname_r: ptsname's buffer is shared by every thread, and the tests
+  // open terminals from several threads at once; another thread's name
+  // would give this run the other's terminal.
+  char name[128];
+  if (ptsname_r(pty.master, name, sizeof name) != 0)
+    throw std::runtime_error("no pseudo-terminal name");
   pty.terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (pty.terminal < 0) throw std::runtime_error("cannot open the pseudo-terminal");
   winsize size{};
