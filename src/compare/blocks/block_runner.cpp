@@ -79,16 +79,19 @@ FigureBlocks::~FigureBlocks() {
 
 std::string FigureBlocks::prepare() { return open_round(0); }
 
+std::vector<std::size_t> FigureBlocks::shuffled_places() {
+  std::vector<std::size_t> order(places_.size());
+  for (std::size_t p = 0; p < order.size(); p++) order[p] = p;
+  std::shuffle(order.begin(), order.end(), shuffle_);
+  return order;
+}
+
 std::string FigureBlocks::open_round(int number) {
-  opened_round_ = number;
   const std::string name = "round-" + std::to_string(number);
   current_.assign(places_.size(), RoundDirectory{});
   // The places in an order left to chance, so that no directory always
   // takes the pages or inodes another has just given back.
-  std::vector<std::size_t> order(places_.size());
-  for (std::size_t p = 0; p < order.size(); p++) order[p] = p;
-  std::shuffle(order.begin(), order.end(), shuffle_);
-  for (std::size_t p : order) {
+  for (std::size_t p : shuffled_places()) {
     const std::string path = places_[p].work + "/" + name;
     if (::mkdirat(places_[p].fd, name.c_str(), 0700) != 0) {
       return results::concat(
@@ -113,10 +116,8 @@ std::string FigureBlocks::open_round(int number) {
 }
 
 void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
-  std::vector<std::size_t> order(directories.size());
-  for (std::size_t p = 0; p < order.size(); p++) order[p] = p;
-  std::shuffle(order.begin(), order.end(), shuffle_);
-  for (std::size_t p : order) {
+  if (directories.empty()) return;
+  for (std::size_t p : shuffled_places()) {
     RoundDirectory& d = directories[p];
     if (d.fd >= 0) {
       if (::fchdir(d.fd) == 0) {
@@ -147,9 +148,8 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
                                  current_[place].name, ": ", std::strerror(errno)});
     return m;
   }
-  auto& workers = workers_;
   if (threads_ == 0) {
-    BlockTiming t = run_block(*workers.front(), test_, count);
+    BlockTiming t = run_block(*workers_.front(), test_, count);
     m.seconds = t.seconds;
     m.rate = t.rate;
     if (t.outcome != outcome_measured) m.outcome = t.outcome;
@@ -165,7 +165,7 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
     // Every thread starts its span together with the others, as in the
     // benchmark's regions.
 #pragma omp barrier
-    if (n < threads_) timings[static_cast<std::size_t>(n)] = run_block(*workers[n], test_, count);
+    if (n < threads_) timings[static_cast<std::size_t>(n)] = run_block(*workers_[n], test_, count);
   }
   if (team != threads_) {
     m.outcome = outcome_not_run;
@@ -195,7 +195,7 @@ std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const 
 RoundResult FigureBlocks::round(int number) {
   RoundResult result;
   const auto begin = std::chrono::steady_clock::now();
-  if (opened_round_ != number) {
+  if (current_.empty()) {
     if (std::string problem = open_round(number); !problem.empty()) {
       result.failure = problem;
       return result;

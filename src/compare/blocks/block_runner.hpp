@@ -73,6 +73,9 @@ class FigureBlocks {
     std::string name;
     int fd = -1;
   };
+  std::vector<std::size_t> shuffled_places();
+  // Makes the round's subdirectories and files; current_ is empty again
+  // once the round's blocks are done.
   std::string open_round(int number);
   void retire(std::vector<RoundDirectory>& directories);
   Measured block(std::size_t place, std::int64_t count);
@@ -85,9 +88,8 @@ class FigureBlocks {
   double block_seconds_;
   std::function<bool()> interrupted_;
   std::vector<std::unique_ptr<Worker>> workers_;  // [thread], in every place
-  std::vector<RoundDirectory> current_;           // [place], this round's
+  std::vector<RoundDirectory> current_;           // [place], this round's; empty between rounds
   std::vector<RoundDirectory> previous_;          // [place], kept until this round is done
-  int opened_round_ = -1;
   std::mt19937 shuffle_;
   std::int64_t count_ = 0;
 };

@@ -49,13 +49,9 @@ Worker::Worker(int thread_number) : thread(thread_number) {
 }
 
 bool prepare(Worker& worker, test_id test) {
-  switch (test) {
-    case test_bytewise_read:
-    case test_bulk_read:
-      return worker.buffer != nullptr && make_full_file(worker.name, worker.buffer.get());
-    default:
-      return true;
-  }
+  // The bulk read writes its file anew before every block itself.
+  if (test != test_bytewise_read) return true;
+  return worker.buffer != nullptr && make_full_file(worker.name, worker.buffer.get());
 }
 
 BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
