@@ -33,6 +33,7 @@ constexpr const char* name = "data-x86-64-Linux.tmp";
 void program_block(benchmark::State& state, test_id test, std::int64_t count, int thread) {
   FreshDirectory dir;
   Worker worker(thread);
+  if (compare::blocks::needs_buffer(test)) worker.buffer = compare::blocks::make_fill_buffer();
   compare::blocks::prepare(worker, test);
   for (auto _ : state) benchmark::DoNotOptimize(run_block(worker, test, count));
   compare::blocks::tidy(worker, test);
