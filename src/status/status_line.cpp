@@ -3,20 +3,48 @@
 #include "status/status_line.hpp"
 
 #include <cstdio>
+#include <string_view>
+
+#include "report/vocabulary.hpp"
 
 namespace {
-// Indexed by progress_test.
-constexpr const char* test_names[progress_test_count] = {
-    "",
-    "Power of Handling Files -- Lower",
-    "Power of Handling Files -- Higher",
-    "Low writing and reading speeds: write",
-    "Low writing and reading speeds: read",
-    "High writing and reading speeds: read",
-    "High writing and reading speeds: write",
-    "Low writing and reading speeds",
-    "High writing and reading speeds",
-};
+// A test's heading in the results file, as the report writes it.
+std::string_view heading(test_id test) { return test_words[test].headings.single_file; }
+
+// The heading without its closing colon ("Low writing and reading
+// speeds"): the team's tests, which run both directions in one region.
+std::string_view section(test_id test) {
+  std::string_view words = heading(test);
+  if (words.ends_with(':')) words.remove_suffix(1);
+  return words;
+}
+
+// What the line calls the test now running: its heading, with the
+// direction after it where one heading stands for two tests.
+std::string test_name(progress_test test) {
+  switch (test) {
+    case progress_stream_files:
+      return std::string(heading(test_stream_files));
+    case progress_descriptor_files:
+      return std::string(heading(test_descriptor_files));
+    case progress_bytewise_write:
+      return std::string(heading(test_bytewise_write)) + " write";
+    case progress_bytewise_read:
+      return std::string(heading(test_bytewise_read)) + " read";
+    case progress_bulk_read:
+      return std::string(heading(test_bulk_read)) + " read";
+    case progress_bulk_write:
+      return std::string(heading(test_bulk_write)) + " write";
+    case progress_bytewise:
+      return std::string(section(test_bytewise_write));
+    case progress_bulk:
+      return std::string(section(test_bulk_read));
+    case progress_idle:
+    case progress_test_count:
+      break;
+  }
+  return "";
+}
 
 // Whole seconds of a reading, never negative and never beyond what fits.
 long whole_seconds(double seconds) {
@@ -45,8 +73,8 @@ std::string status_line_text(const progress_snapshot& p, double seconds_in_test,
   else
     std::snprintf(who, sizeof who, "%d %s", team, team == 1 ? "thread" : "threads");
   char head[400];
-  std::snprintf(head, sizeof head, "%s, %s, %ld s in test, %ld s in all", test_names[p.test], who,
-                whole_seconds(seconds_in_test), whole_seconds(seconds_since_start));
+  std::snprintf(head, sizeof head, "%s, %s, %ld s in test, %ld s in all", test_name(p.test).c_str(),
+                who, whole_seconds(seconds_in_test), whole_seconds(seconds_since_start));
   if (team <= 0) return cut_to(head, columns);
   char done[160];
   if (p.test == progress_bytewise)
