@@ -111,8 +111,8 @@ std::string check_everything(const Options& options, Setup& setup) {
   setup.threads =
       expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
                        std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
-  setup.preflight =
-      check_before_running(options.directories, options.out, room_needed(setup.threads));
+  setup.preflight = check_before_running(options.directories, options.out,
+                                         room_needed(setup.threads), options.svg);
   if (!setup.preflight.problem.empty()) return setup.preflight.problem;
   FoundBenchmark found = find_benchmark(options.benchmark, own_directory(), std::getenv("PATH"));
   setup.benchmark = found.path;
@@ -272,7 +272,7 @@ void run_all(const Options& options, const Setup& setup, std::vector<Group>& gro
 // What stopped the runs, and what they left behind.
 void report_ending(const Tally& tally, std::ostream& err) {
   if (tally.interrupted) {
-    err << program << ": interrupted by " << ending_signal_name(tally.interrupted) << ": "
+    err << program << ": interrupted by " << signal_name(tally.interrupted) << ": "
         << tally.completed << " of " << tally.total << " runs completed; the running one was "
         << "stopped and its directory removed\n";
   }
@@ -321,6 +321,7 @@ int run_comparison(const Options& options, std::ostream& out, std::ostream& err,
   if (std::string problem = check_everything(options, setup); !problem.empty()) {
     return refused(err, problem);
   }
+  tell_team_size(err, options.threads, setup.threads);
   // Blocked from here, so that an ending signal is taken between steps,
   // never in the middle of one.
   install_signal_handlers();

@@ -130,14 +130,12 @@ int main(int argc, char** argv) {
   compare::MethodChoice choice = compare::choose_method(method, given);
   if (!choice.problem.empty()) return compare::refused(std::cerr, choice.problem);
   options.method = choice.method;
-  if (std::optional<double> seconds = compare::parse_duration(time)) {
-    options.time_seconds = *seconds;
-  } else {
-    return compare::refused(std::cerr,
-                            results::concat({"--time ", results::printable(time),
-                                             ": give an integer followed by s, m or h, such as 90s "
-                                             "or 5m"}));
+  const compare::TimeBudget budget = compare::read_time_budget(time, 1);
+  if (!budget.seconds) {
+    return compare::refused(
+        std::cerr, results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
   }
+  options.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_COMPARE_VERSION;
   options.order = *compare::parse_order(order);
   // Checked as counts while parsing; read here.

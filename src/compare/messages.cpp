@@ -1,6 +1,7 @@
 // A refusal and an environment's file, told the same way by both methods.
 #include "compare/messages.hpp"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "compare/comparison.hpp"
@@ -13,6 +14,15 @@ namespace compare {
 int refused(std::ostream& err, const std::string& problem) {
   err << program_name << ": " << problem << " (nothing was run)\n";
   return exit_refused;
+}
+
+void tell_team_size(std::ostream& err, std::optional<int> asked, int team) {
+  if (!asked || *asked == team) return;
+  const char* limit = std::getenv("OMP_THREAD_LIMIT");
+  err << program_name << ": --threads " << *asked << ", but the team will have " << team
+      << (team == 1 ? " thread" : " threads");
+  if (limit != nullptr) err << " (OMP_THREAD_LIMIT=" << results::printable(limit) << ")";
+  err << '\n';
 }
 
 bool write_environment(OutClaim& claim, const std::string& folder,

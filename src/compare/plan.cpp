@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "common/thread_count.hpp"
@@ -52,10 +53,10 @@ MethodChoice choose_method(std::string_view given, const std::vector<std::string
   return choice;
 }
 
-std::optional<double> parse_duration(std::string_view text) {
-  if (text.size() < 2) return std::nullopt;
+TimeBudget read_time_budget(std::string_view text, double shortest) {
+  TimeBudget budget;
   double unit = 0;
-  switch (text.back()) {
+  switch (text.empty() ? '\0' : text.back()) {
     case 's':
       unit = 1;
       break;
@@ -66,13 +67,32 @@ std::optional<double> parse_duration(std::string_view text) {
       unit = 3600;
       break;
     default:
-      return std::nullopt;
+      break;
   }
-  // Decimal digits only, as every count this program takes.
-  std::optional<std::uint64_t> count =
-      read_count(text.substr(0, text.size() - 1), 1, 1000000).value;
-  if (!count) return std::nullopt;
-  return static_cast<double>(*count) * unit;
+  // Decimal digits only, as every count this program takes; a count too
+  // large for 64 bits is too long whatever its unit.
+  const std::string_view digits = text.substr(0, text.empty() ? 0 : text.size() - 1);
+  const CountReading count = read_count(digits, 0, UINT64_MAX);
+  const bool all_digits =
+      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (unit == 0 || !all_digits) {
+    budget.problem = "give an integer followed by s, m or h, such as 90s or 5m";
+    return budget;
+  }
+  const double seconds = count.value ? static_cast<double>(*count.value) * unit : HUGE_VAL;
+  const double floor = std::max(shortest, 1.0);
+  if (seconds > longest_time_budget) {
+    budget.problem = "longer than the longest budget taken, 1000000h";
+  } else if (seconds == 0) {
+    budget.problem = results::concat({"zero measures nothing: give at least ",
+                                      std::to_string(std::lround(std::ceil(floor))), "s"});
+  } else if (seconds < floor) {
+    budget.problem = results::concat({"shorter than the shortest budget that works here, ",
+                                      std::to_string(std::lround(std::ceil(floor))), "s"});
+  } else {
+    budget.seconds = seconds;
+  }
+  return budget;
 }
 
 std::vector<std::size_t> run_order(std::size_t directories, std::size_t runs, Order order) {

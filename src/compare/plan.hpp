@@ -38,9 +38,20 @@ struct MethodChoice {
 // refused.
 MethodChoice choose_method(std::string_view given, const std::vector<std::string>& options);
 
-// "90s", "5m", "2h": an integer count of seconds, minutes or hours, more
-// than zero; nullopt for anything else.
-std::optional<double> parse_duration(std::string_view text);
+// The longest --time taken: a million hours.
+inline constexpr double longest_time_budget = 1e6 * 3600;
+
+// --time read: its seconds, or why it cannot be taken.
+struct TimeBudget {
+  std::optional<double> seconds;
+  std::string problem;  // for "--time TEXT: " + problem
+};
+
+// "90s", "5m", "2h": an integer count (decimal digits only) of seconds,
+// minutes or hours, from shortest seconds (at least 1 s) to
+// longest_time_budget. Every budget the comparison takes is checked here,
+// so that one rule says what is too short and what too long.
+TimeBudget read_time_budget(std::string_view text, double shortest);
 
 // The directory index of each run in turn: interleaved runs the directories
 // forward, then backward, and again (A B C C B A A B C ...).

@@ -89,6 +89,38 @@ std::string default_out_name() {
 
 std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
+// Why the chart could not be written at svg once the measuring is done, as
+// far as can be told now; empty when it can, or when no chart is asked.
+// A chart directly in the output folder is made with the folder.
+std::string chart_problem(const std::string& svg, const std::string& cwd, const std::string& out) {
+  if (svg.empty()) return "";
+  if (!svg.starts_with('/') && cwd.empty()) return "cannot tell the current directory";
+  const std::string absolute = svg.starts_with('/') ? svg : cwd + "/" + svg;
+  struct stat info {};
+  if (::lstat(absolute.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) return "a symbolic link, which the chart is never written through";
+    if (!S_ISREG(info.st_mode)) return "exists and is not a regular file";
+    if (::access(absolute.c_str(), W_OK) != 0) {
+      return results::concat({"cannot be written: ", std::strerror(errno)});
+    }
+    return "";
+  }
+  if (errno != ENOENT) return results::concat({"cannot be looked at: ", std::strerror(errno)});
+  const std::size_t slash = absolute.rfind('/');
+  const std::string parent = slash == 0 ? "/" : absolute.substr(0, slash);
+  if (resolved_place(parent) == out) return "";
+  if (::stat(parent.c_str(), &info) != 0) {
+    return results::concat(
+        {"its directory ", shown(parent), ": ",
+         errno == ENOENT ? std::string("no such directory") : std::string(std::strerror(errno))});
+  }
+  if (!S_ISDIR(info.st_mode)) return results::concat({shown(parent), " is not a directory"});
+  if (::access(parent.c_str(), W_OK | X_OK) != 0) {
+    return results::concat({"cannot be created in ", shown(parent), ": ", std::strerror(errno)});
+  }
+  return "";
+}
+
 }  // namespace
 
 // Whether the directory holds anything but . and .. and a comparison's
@@ -129,7 +161,7 @@ std::vector<std::string> unique_labels(const std::vector<std::string>& paths) {
 }
 
 Preflight check_before_running(const std::vector<std::string>& directories, const std::string& out,
-                               std::uint64_t room_bytes) {
+                               std::uint64_t room_bytes, const std::string& svg) {
   Preflight result;
   auto refuse = [&](std::string problem) {
     result.problem = std::move(problem);
@@ -191,6 +223,9 @@ Preflight check_before_running(const std::vector<std::string>& directories, cons
            shown(target.given), ", where it would be measured with it: give another place with ",
            "--out DIR"}));
     }
+  }
+  if (std::string problem = chart_problem(svg, cwd, result.out); !problem.empty()) {
+    return refuse(results::concat({"--svg ", shown(svg), ": ", problem}));
   }
   struct stat info {};
   if (!result.out_is_default && ::stat(result.out.c_str(), &info) == 0) {

@@ -26,12 +26,15 @@ struct Preflight {
 };
 
 // Checks every directory (exists, is a directory, writable, not given
-// twice, room for one run of room_bytes) and the output folder as far as
-// can be told before it is made (not inside a measured directory; when
-// given, absent or empty). out empty: the default name under the current
-// directory, made from the time now. OutClaim does the rest.
+// twice, room for one run of room_bytes), the output folder as far as can
+// be told before it is made (not inside a measured directory; when given,
+// absent or empty) and the chart's path when one is asked (a writable
+// regular file, not a link, or a name that can be created, directly in
+// the output folder or in a writable directory). out empty: the default
+// name under the current directory, made from the time now. OutClaim does
+// the rest.
 Preflight check_before_running(const std::vector<std::string>& directories, const std::string& out,
-                               std::uint64_t room_bytes);
+                               std::uint64_t room_bytes, const std::string& svg);
 
 // Whether path is directory or lies below it (both absolute, normalised).
 // Whether the directory holds anything but . and .. and a comparison's

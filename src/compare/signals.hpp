@@ -5,12 +5,23 @@
 // check and the wait. A write to a closed pipe fails with EPIPE meanwhile.
 #pragma once
 
+#include <array>
 #include <csignal>
+
+#include "common/signal_names.hpp"
 
 namespace compare {
 
-// The signals this program handles, for a child to set back to default.
-inline constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGALRM};
+// The signals this program handles, for a child to set back to default:
+// the ending ones, then SIGCHLD and SIGALRM.
+inline constexpr auto handled_signals = [] {
+  std::array<int, std::size(ending_signals) + 2> all{};
+  std::size_t n = 0;
+  for (const SignalName& ending : ending_signals) all[n++] = ending.number;
+  all[n++] = SIGCHLD;
+  all[n++] = SIGALRM;
+  return all;
+}();
 
 // Installs the handlers and blocks the signals. Call once, first.
 void install_signal_handlers();
@@ -21,9 +32,6 @@ void take_pending_signals();
 // The first ending signal received (SIGINT, SIGTERM, SIGHUP, SIGPIPE),
 // or 0.
 int interruption();
-
-// "SIGINT", "SIGTERM", "SIGHUP", "SIGPIPE", else "another signal".
-const char* ending_signal_name(int signal);
 
 // Waits until a signal arrives (any of those handled).
 void wait_for_signal();

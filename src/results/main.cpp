@@ -161,9 +161,10 @@ int main(int argc, char** argv) {
     return app.exit(error) == 0 ? 0 : exit_usage;
   }
 
-  // One directory holding a paired-blocks comparison: its own summary.
+  // One directory holding a paired-blocks comparison: its own summary, or
+  // why its files cannot give one.
   if (options.files.size() == 1 && !options.null_separated &&
-      results::blocks::is_blocks_comparison_directory(options.files.front())) {
+      results::blocks::holds_comparison_json(options.files.front())) {
     for (const char* name : {"--csv", "--json", "--stats", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
         std::cerr << program << ": " << name

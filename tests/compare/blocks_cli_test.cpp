@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <thread>
+
+#include "common/signal_names.hpp"
 
 #include "../common/files.hpp"
 #include "run_compare.hpp"
@@ -54,8 +57,17 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
       {{"--method", "walk", a, b}, "--method"},
       {{"--time", "5", a, b}, "--time 5: give an integer followed by s, m or h"},
       {{"--time", "1.5m", a, b}, "--time 1.5m: give an integer"},
-      {{"--time", "0s", a, b}, "--time 0s: give an integer"},
-      {{"--time", "99999999999h", a, b}, "--time 99999999999h: give an integer"},
+      {{"--time", "0s", a, b}, "--time 0s: zero measures nothing: give at least 1s"},
+      {{"--time", "99999999999h", a, b},
+       "--time 99999999999h: longer than the longest budget taken, 1000000h"},
+      // A chart that could not be written is found before measuring.
+      {{"--svg", (temp_.path() / "a-again").string(), "--out", out, a, b},
+       "a-again: a symbolic link, which the chart is never written through"},
+      {{"--svg", (temp_.path() / "missing" / "c.svg").string(), "--out", out, a, b},
+       "/missing: no such directory"},
+      {{"--svg", a, "--out", out, a, b}, "exists and is not a regular file"},
+      {{"--method", "runs", "--svg", (temp_.path() / "a-again").string(), "--out", out, a, b},
+       "a-again: a symbolic link"},
       {{"--block-seconds", "0", a, b}, "--block-seconds"},
       {{"--precision", "nan", a, b}, "--precision: Value nan is not a finite number"},
       {{"--margin", "inf", a, b}, "--margin: Value inf is not a finite number"},
@@ -102,8 +114,8 @@ TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
                              "ASAN_OPTIONS=verify_asan_link_order=0"},
                             temp_.path());
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_NE(result.err.find("a call failed in a block: files-streams in a: a file could not be "
-                            "created or opened"),
+  EXPECT_NE(result.err.find("a call failed in a block: files-streams single in a: a file could "
+                            "not be created or opened"),
             std::string::npos)
       << result.err;
   // No figure: blocks.csv holds its header alone.
@@ -113,10 +125,76 @@ TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
   EXPECT_TRUE(entries(b_).empty());
 }
 
-// SIGINT or SIGTERM in the middle: the work subdirectories are removed,
-// the exit status is 128 + the signal, and the stop is told.
+// A round's subdirectory that cannot be made (the file system turned
+// read-only under the comparison) is a failure of that figure, told with
+// its test, scope and directory.
+TEST_F(BlocksCli, ARoundThatCannotBeMadeIsToldWithItsFigure) {
+  auto result = run_compare({"--threads", "1", "--out", out_.string(), a_.string(), b_.string()},
+                            {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_FAIL_MKDIR=round-5",
+                             "ASAN_OPTIONS=verify_asan_link_order=0"},
+                            temp_.path());
+  EXPECT_EQ(result.status, 1) << result.err;
+  const std::regex told(
+      "a call failed in a block: files-streams single in [ab]: cannot create "
+      "[^\n]*/\\.ulvane-yelb-compare-[0-9]+/round-5: Read-only file system; that figure and "
+      "the ones after it were not measured\n");
+  EXPECT_TRUE(std::regex_search(result.err, told)) << result.err;
+  // The figure it stopped gives no estimate: no rows of it.
+  EXPECT_EQ(test_support::read_file(out_ / "blocks.csv"),
+            "directory,test,scope,round,position,count,seconds,rate\n");
+  EXPECT_TRUE(entries(a_).empty());
+  EXPECT_TRUE(entries(b_).empty());
+}
+
+// What stands where the work subdirectory goes (a planted link) is found
+// before anything is measured: a refusal, status 2, the output folder
+// undone and the link and what it leads to left alone. The comparison
+// runs as process 1 of a new process namespace, so that its work
+// subdirectory's name is known beforehand.
+TEST_F(BlocksCli, AWorkSubdirectoryInTheWayIsARefusal) {
+  if (::geteuid() != 0 || std::system("unshare -pf true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "needs root and unshare -p for a known process id";
+  }
+  fs::path elsewhere = temp_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, b_ / ".ulvane-yelb-compare-1");
+  auto result = run_compare({"-pf", ULVANE_YELB_COMPARE, "--threads", "1", "--out", out_.string(),
+                             a_.string(), b_.string()},
+                            {}, temp_.path(), {}, "/usr/bin/unshare");
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_NE(result.err.find(".ulvane-yelb-compare-1: File exists (nothing was run)"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_TRUE(entries(a_).empty());
+  EXPECT_TRUE(fs::is_symlink(b_ / ".ulvane-yelb-compare-1"));
+  EXPECT_TRUE(entries(elsewhere).empty());
+}
+
+// OMP_THREAD_LIMIT below --threads: the smaller team is told as it starts.
+TEST_F(BlocksCli, ATeamSmallerThanAskedIsTold) {
+  auto result = run_compare(
+      {"--threads", "2", "--time", "10m", "--out", out_.string(), a_.string(), b_.string()},
+      {"OMP_THREAD_LIMIT=1"}, temp_.path(), [&](pid_t pid) {
+        for (int i = 0; i < 1000 && entries(a_).empty(); i++) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, SIGINT);
+      });
+  EXPECT_EQ(result.status, 128 + SIGINT) << result.err;
+  EXPECT_EQ(result.err.find("ulvane-yelb-compare: --threads 2, but the team will have 1 thread "
+                            "(OMP_THREAD_LIMIT=1)\n"),
+            0u)
+      << result.err;
+}
+
+// SIGINT, SIGTERM, SIGHUP or SIGPIPE in the middle: the work
+// subdirectories are removed, the exit status is 128 + the signal, the
+// stop is told by the signal's name, and the results tool prints the same
+// summary from the files.
 TEST_F(BlocksCli, AnInterruptedComparisonLeavesNothingBehind) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    const std::string name = ::signal_name(signal);
     fs::remove_all(out_);
     auto result = run_compare(
         {"--threads", "1", "--time", "10m", "--out", out_.string(), a_.string(), b_.string()}, {},
@@ -129,21 +207,19 @@ TEST_F(BlocksCli, AnInterruptedComparisonLeavesNothingBehind) {
           ::kill(pid, signal);
         });
     EXPECT_EQ(result.status, 128 + signal) << result.err;
-    EXPECT_NE(
-        result.err.find(signal == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"),
-        std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("interrupted by " + name), std::string::npos) << result.err;
     EXPECT_TRUE(entries(a_).empty());
     EXPECT_TRUE(entries(b_).empty());
     EXPECT_TRUE(fs::exists(out_ / "a" / "environment.json"));
     // The summary of the rounds done says why it ends there, and so does
     // comparison.json.
-    EXPECT_NE(result.out.find(signal == SIGINT ? "Stopped by SIGINT" : "Stopped by SIGTERM"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("Stopped by " + name + ":"), std::string::npos) << result.out;
     EXPECT_NE(test_support::read_file(out_ / "comparison.json")
-                  .find(signal == SIGINT ? "\"SIGINT\"" : "\"SIGTERM\""),
+                  .find("\"stopped_signal\": \"" + name + "\""),
               std::string::npos);
+    auto again = run_compare({out_.string()}, {}, temp_.path(), {}, RESULTS_TOOL);
+    EXPECT_EQ(again.out, result.out) << name << '\n' << again.err;
+    EXPECT_EQ(again.err.find("stopped_signal"), std::string::npos) << again.err;
   }
 }
 

@@ -68,15 +68,43 @@ TEST(Plan, MethodFromTheOptionsGiven) {
   }
 }
 
-TEST(Plan, DurationIsAnIntegerWithItsUnit) {
+// One rule for --time: its form, then its range, each refusal saying which.
+TEST(Plan, TimeBudgetIsAnIntegerWithItsUnitWithinItsRange) {
+  const char* form = "give an integer followed by s, m or h";
   struct Case {
     const char* text;
+    double shortest;
     std::optional<double> seconds;
-  } cases[] = {{"60s", 60},           {"5m", 300},           {"2h", 7200},
-               {"0s", std::nullopt},  {"5", std::nullopt},   {"1.5m", std::nullopt},
-               {"m", std::nullopt},   {"-3s", std::nullopt}, {"+3s", std::nullopt},
-               {"3 s", std::nullopt}, {"3d", std::nullopt},  {"99999999999h", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(compare::parse_duration(c.text), c.seconds) << c.text;
+    const char* problem;
+  } cases[] = {
+      {"60s", 1, 60, ""},
+      {"5m", 1, 300, ""},
+      {"2h", 1, 7200, ""},
+      {"010s", 1, 10, ""},
+      {"1000000h", 1, 3.6e9, ""},
+      {"40s", 40, 40, ""},
+      {"5", 1, std::nullopt, form},
+      {"1.5m", 1, std::nullopt, form},
+      {"m", 1, std::nullopt, form},
+      {"", 1, std::nullopt, form},
+      {"-3s", 1, std::nullopt, form},
+      {"+3s", 1, std::nullopt, form},
+      {"3 s", 1, std::nullopt, form},
+      {"3d", 1, std::nullopt, form},
+      {"0s", 1, std::nullopt, "zero measures nothing: give at least 1s"},
+      {"0h", 40, std::nullopt, "zero measures nothing: give at least 40s"},
+      {"39s", 40, std::nullopt, "shorter than the shortest budget that works here, 40s"},
+      {"1000001h", 1, std::nullopt, "longer than the longest budget taken, 1000000h"},
+      {"99999999999h", 1, std::nullopt, "longer than the longest budget taken"},
+      {"99999999999999999999999s", 1, std::nullopt, "longer than the longest budget taken"},
+  };
+  for (const Case& c : cases) {
+    const compare::TimeBudget budget = compare::read_time_budget(c.text, c.shortest);
+    EXPECT_EQ(budget.seconds, c.seconds) << c.text;
+    EXPECT_TRUE(budget.problem.starts_with(c.problem) &&
+                budget.problem.empty() == (*c.problem == '\0'))
+        << c.text << ": " << budget.problem;
+  }
 }
 
 TEST(Plan, DefaultRunsReachAVerdictAfterHolm) {

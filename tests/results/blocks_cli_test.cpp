@@ -90,6 +90,28 @@ TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
   EXPECT_NE(result.err.find("comparison.json: \"threads\" is not a count"), std::string::npos)
       << result.err;
 
+  // A comparison.json spoiled as a hand or a full disk spoils it is named
+  // with what is wrong, never read as a folder of results files.
+  const std::string good = results_test::read_file(out / "comparison.json");
+  struct Spoiled {
+    std::string text;
+    const char* problem;
+  } spoiled[] = {
+      {"{}\n", "comparison.json: \"method\" is missing"},
+      {good.substr(0, good.size() / 2), "comparison.json: cut short"},
+      {std::string(good).replace(good.find("\"alpha\": 0.05"), 13, "\"alpha\": NaN"),
+       "comparison.json: not valid JSON: a number that is not finite (NaN)"},
+  };
+  for (const Spoiled& s : spoiled) {
+    std::ofstream(out / "comparison.json", std::ios::trunc) << s.text;
+    const results_test::ToolResult told = run_tool({out.string()});
+    EXPECT_EQ(told.status, 1) << s.problem;
+    EXPECT_EQ(told.out, "") << s.problem;
+    EXPECT_NE(told.err.find(s.problem), std::string::npos) << s.problem << '\n' << told.err;
+    EXPECT_EQ(told.err.find("results files"), std::string::npos) << told.err;
+  }
+  std::ofstream(out / "comparison.json", std::ios::trunc) << good;
+
   // Stopped by a signal, with a spoiled row and a row of another directory.
   replace_in(out / "comparison.json", "\"threads\": -2", "\"threads\": 2");
   replace_in(out / "comparison.json", "\"stopped_signal\": null", "\"stopped_signal\": \"SIGINT\"");

@@ -17,7 +17,9 @@ std::vector<double> hand_series(double shift) {
 
 std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_ratios,
                                                  const std::vector<std::string>& directories,
-                                                 results::Test test, results::Scope scope) {
+                                                 results::Test test, results::Scope scope,
+                                                 int threads) {
+  const double team = scope == results::Scope::single ? 1 : threads;
   std::vector<results::blocks::Block> rows;
   for (std::size_t round = 0; round <= log_ratios.size(); round++) {
     const std::vector<int> order =
@@ -36,7 +38,7 @@ std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_
         rate = 100 * std::exp(level + (nth == 0 ? 0.05 : -0.05));
       }
       rows.push_back({directories[directory], test, scope, static_cast<int>(round),
-                      static_cast<int>(position), 1000, 1000 / rate, rate});
+                      static_cast<int>(position), 1000, team * 1000 / rate, rate});
     }
   }
   return rows;

@@ -19,11 +19,13 @@ std::vector<double> hand_series(double shift = 0);
 // and 200 (mean log rate ln 100, where the log of the mean rate would be
 // ln 125); each other directory's two blocks lie 0.05 either side of its
 // level. Round 0 is wild, to show that it is left out. Each block counts
-// 1000 (files or bytes).
+// 1000 (files or bytes); a team block's rate is that of its threads
+// alike, threads x 1000 / seconds.
 std::vector<results::blocks::Block> blocks_table(const std::vector<double>& log_ratios,
                                                  const std::vector<std::string>& directories,
                                                  results::Test test = results::Test::files_streams,
-                                                 results::Scope scope = results::Scope::single);
+                                                 results::Scope scope = results::Scope::single,
+                                                 int threads = 1);
 
 // The text with every run of spaces squeezed to one, to compare table
 // rows without their padding.

@@ -34,10 +34,12 @@ for test in tests:
             for position, d in enumerate([0, 1, 1, 0]):
                 rate = base[test] * level * (truth[test] if d == 1 else 1.0)
                 rate *= math.exp(random.gauss(0, 0.12))
-                count = max(1, round(rate * 0.05))
+                # A team block's rate is that of its 2 threads together.
+                threads = 2 if scope == "overall" else 1
+                count = max(1, round(rate * 0.05 / threads))
                 # As a block's timer would give them, to a few digits.
-                seconds = float("%.6g" % (count / rate))
-                rate = float("%.7g" % (count / seconds))
+                seconds = float("%.6g" % (threads * count / rate))
+                rate = float("%.7g" % (threads * count / seconds))
                 # Odd rounds start with the other directory (B A A B): each
                 # directory's blocks keep their draws and take the places
                 # that directory has in that round.

@@ -20,6 +20,9 @@
 // ULVANE_SHIM_FAIL_WRITES=1 refuses every open of a scratch name for writing
 //                          and every removal, so files placed beforehand
 //                          are read as they are.
+// ULVANE_SHIM_FAIL_MKDIR=name makes every mkdir or mkdirat of a path whose
+//                          last part is name fail with EROFS, as a file
+//                          system remounted read-only answers.
 // ULVANE_SHIM_ADDRESS_SPACE=N limits the address space (RLIMIT_AS, as
 //                          ulimit -v) to what the process uses when the
 //                          shim loads plus N bytes.
@@ -34,6 +37,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -65,6 +69,7 @@ std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
 long pause_ms = 0;
 std::atomic<bool> paused{false};
 const char* threads_path = nullptr;
+const char* fail_mkdir = nullptr;
 
 using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
@@ -73,6 +78,8 @@ using path_fn = int (*)(const char*);
 using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using writev_fn = ssize_t (*)(int, const struct iovec*, int);
+using mkdir_fn = int (*)(const char*, mode_t);
+using mkdirat_fn = int (*)(int, const char*, mode_t);
 
 template <typename F>
 F next(const char* symbol) {
@@ -172,6 +179,7 @@ __attribute__((constructor)) void start() {
   if (const char* pause = std::getenv("ULVANE_SHIM_PAUSE"))
     pause_ms = std::strtol(pause, nullptr, 10);
   threads_path = std::getenv("ULVANE_SHIM_THREADS");
+  fail_mkdir = std::getenv("ULVANE_SHIM_FAIL_MKDIR");
 }
 
 // Writes the number of the process's threads to threads_path.
@@ -247,6 +255,13 @@ int watched_removal(path_fn real, const char* path) {
   if (failing(path) || refused_removal(path)) return refuse();
   count(name_id(path), removal);
   return real(path);
+}
+
+// Whether a mkdir of path is refused: its last part is the name given.
+bool refused_mkdir(const char* path) {
+  if (fail_mkdir == nullptr || path == nullptr) return false;
+  const char* slash = std::strrchr(path, '/');
+  return std::strcmp(slash == nullptr ? path : slash + 1, fail_mkdir) == 0;
 }
 
 mode_t mode_argument(int flags, va_list args) {
@@ -329,6 +344,24 @@ ssize_t writev(int fd, const struct iovec* parts, int count) {
   static const writev_fn real = next<writev_fn>("writev");
   count_write(fd, block_write);
   return real(fd, parts, count);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  static const mkdir_fn real = next<mkdir_fn>("mkdir");
+  if (refused_mkdir(path)) {
+    errno = EROFS;
+    return -1;
+  }
+  return real(path, mode);
+}
+
+int mkdirat(int dir, const char* path, mode_t mode) {
+  static const mkdirat_fn real = next<mkdirat_fn>("mkdirat");
+  if (refused_mkdir(path)) {
+    errno = EROFS;
+    return -1;
+  }
+  return real(dir, path, mode);
 }
 
 }  // extern "C"

@@ -95,20 +95,19 @@ std::string FigureBlocks::open_round(int number) {
     const std::string path = places_[p].work + "/" + name;
     if (::mkdirat(places_[p].fd, name.c_str(), 0700) != 0) {
       return results::concat(
-          {"cannot create ", results::printable(path), ": ", std::strerror(errno)});
+          {figure_in(p), ": cannot create ", results::printable(path), ": ", std::strerror(errno)});
     }
     current_[p].name = name;
     current_[p].fd =
         ::openat(places_[p].fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (current_[p].fd < 0 || ::fchdir(current_[p].fd) != 0) {
       return results::concat(
-          {"cannot enter ", results::printable(path), ": ", std::strerror(errno)});
+          {figure_in(p), ": cannot enter ", results::printable(path), ": ", std::strerror(errno)});
     }
     for (auto& worker : workers_) {
       if (!blocks::prepare(*worker, test_)) {
-        return results::concat({results::test_name(result_test(test_)), " in ",
-                                results::printable(places_[p].label),
-                                ": cannot make the file to read (", worker->name, ")"});
+        return results::concat(
+            {figure_in(p), ": cannot make the file to read (", worker->name, ")"});
       }
     }
   }
@@ -132,10 +131,16 @@ void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
   directories.clear();
 }
 
+std::string FigureBlocks::figure_in(std::size_t place) const {
+  return results::concat(
+      {results::test_name(result_test(test_)), " ",
+       results::scope_name(threads_ == 0 ? results::Scope::single : results::Scope::overall),
+       " in ", results::printable(places_[place].label)});
+}
+
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
-  std::string text = results::concat({results::test_name(result_test(test_)), " in ",
-                                      results::printable(places_[place].label), ": ",
-                                      m.problem.empty() ? outcome_text(m.outcome) : m.problem});
+  std::string text = results::concat(
+      {figure_in(place), ": ", m.problem.empty() ? outcome_text(m.outcome) : m.problem});
   if (m.failed_thread >= 0) text += " (thread " + std::to_string(m.failed_thread) + ")";
   return text;
 }

@@ -79,6 +79,8 @@ class FigureBlocks {
   std::string open_round(int number);
   void retire(std::vector<RoundDirectory>& directories);
   Measured block(std::size_t place, std::int64_t count);
+  // "bulk-read overall in B": the figure and the directory a failure is in.
+  std::string figure_in(std::size_t place) const;
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
 

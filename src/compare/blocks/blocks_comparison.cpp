@@ -100,6 +100,11 @@ bool record_environments(const std::vector<Directory>& directories,
   return ok;
 }
 
+void tell_leftovers(std::ostream& err, const std::vector<std::string>& leftovers) {
+  err << program << ": left in the measured directories (remove by hand once looked at):\n";
+  for (const std::string& path : leftovers) err << "  " << results::printable(path) << '\n';
+}
+
 bool interrupted_now() {
   take_pending_signals();
   return interruption() != 0;
@@ -147,8 +152,9 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
       expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
                        std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
   Preflight preflight =
-      check_before_running(options.directories, options.out, room_needed(threads));
+      check_before_running(options.directories, options.out, room_needed(threads), options.svg);
   if (!preflight.problem.empty()) return refused(err, preflight.problem);
+  tell_team_size(err, options.threads, threads);
   // Blocked from here, so that an ending signal is taken between blocks,
   // never inside one.
   install_signal_handlers();
@@ -165,11 +171,16 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   std::vector<std::string> leftovers;
   const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (std::string problem = make_work_directories(directories); !problem.empty()) {
-    err << program << ": " << problem << " (nothing was measured)\n";
+    // Nothing measured yet: a refusal, with the output folder undone.
     remove_work_directories(directories, home, leftovers, err);
     if (home >= 0) ::close(home);
-    claim.release();
-    return exit_run_failed;
+    claim.undo();
+    if (!leftovers.empty()) {
+      err << program << ": " << problem << '\n';
+      tell_leftovers(err, leftovers);
+      return exit_run_failed;
+    }
+    return refused(err, problem);
   }
 
   std::vector<Place> places;
@@ -237,12 +248,11 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   take_pending_signals();
   const int signal = interruption();
   if (interrupted || signal != 0) {
-    err << program << ": interrupted by " << ending_signal_name(signal)
+    err << program << ": interrupted by " << signal_name(signal)
         << ": the rounds done so far are summarised\n";
   }
   if (!leftovers.empty()) {
-    err << program << ": left in the measured directories (remove by hand once looked at):\n";
-    for (const std::string& path : leftovers) err << "  " << results::printable(path) << '\n';
+    tell_leftovers(err, leftovers);
     status = exit_run_failed;
   }
   Outputs outputs;

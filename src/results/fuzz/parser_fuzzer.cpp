@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As a paired-blocks comparison: the rows kept go through the summary and
   // the chart, under the settings the same text gives, or the defaults.
   {
-    results::blocks::BlocksTable table = results::blocks::parse_blocks_csv(text, {"a", "b"});
+    results::blocks::BlocksTable table = results::blocks::parse_blocks_csv(text, {"a", "b"}, 2);
     if (table.problems.size() > results::blocks::max_told_rows) std::abort();
     std::string problem;
     results::blocks::BlocksComparison comparison =

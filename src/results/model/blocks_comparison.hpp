@@ -34,7 +34,7 @@ struct BlocksComparison {
   int threads = 1;                 // the team's size in the overall scope
   double time_budget_seconds = 0;  // --time
   double block_seconds = 0;        // --block-seconds
-  std::optional<int> stopped_by;   // SIGINT or SIGTERM when a signal ended it
+  std::optional<int> stopped_by;   // the signal that ended it, if one did
   std::vector<Overrun> overruns;
   std::vector<Block> blocks;
 };
@@ -42,8 +42,5 @@ struct BlocksComparison {
 // The first line of blocks.csv, which holds one row per block.
 inline constexpr std::string_view blocks_csv_header =
     "directory,test,scope,round,position,count,seconds,rate";
-
-// "SIGINT" or "SIGTERM"; "signal N" for any other number.
-std::string signal_name(int signal);
 
 }  // namespace results::blocks

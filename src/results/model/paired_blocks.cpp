@@ -112,6 +112,9 @@ Estimate estimate(std::span<const double> round_log_ratios, const Settings& sett
   result.low = std::exp(mean - half_width);
   result.high = std::exp(mean + half_width);
   result.reached_percent = std::expm1(half_width) * 100.0;
+  result.bounded = std::isfinite(result.reached_percent) && std::isfinite(result.ratio) &&
+                   result.ratio > 0 && result.low > 0 && std::isfinite(result.high);
+  if (!result.bounded) return result;
 
   const bool with_margin = settings.margin_percent > 0;
   const double margin = with_margin ? log_scale(settings.margin_percent) : 0.0;

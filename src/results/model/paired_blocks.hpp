@@ -84,6 +84,11 @@ struct Estimate {
   // For "undecided": the rounds that would make the interval settle the
   // question at the measured ratio, when that can be said.
   std::optional<int> rounds_to_settle;
+  // Whether the ratio and both ends of its interval are finite and above
+  // zero. When they are not (log ratios too large for a double to take
+  // back to the ratio scale, from a file edited by hand), the verdict is
+  // undecided and nothing more is promised.
+  bool bounded = true;
 };
 
 // The estimate from the log ratios of the rounds taken (first stage first,

@@ -2,6 +2,8 @@
 // before it is believed, a row that fails a check left out and told.
 #include "results/reading/blocks_files.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,8 +14,10 @@
 #include <set>
 #include <tuple>
 
+#include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
 #include "results/reading/bounded_file.hpp"
+#include "results/reading/csv_guard.hpp"
 #include "results/reading/environment_file.hpp"
 #include "results/reading/json_object.hpp"
 #include "results/reading/number.hpp"
@@ -125,15 +129,37 @@ std::optional<double> positive_finite(std::string_view word) {
   return value;
 }
 
+// Why a row's rate contradicts its count and seconds, or nothing when it
+// does not. A single-thread block's rate is count / seconds; a team's is
+// the sum of its threads' rates (count / each thread's seconds) with the
+// longest thread's seconds, so it lies between threads x count / seconds
+// and max_team_rate_factor times that.
+std::optional<std::string> rate_contradiction(Scope scope, std::int64_t count, double seconds,
+                                              double rate, int threads) {
+  const double base = static_cast<double>(count) / seconds;
+  const double low = (scope == Scope::single ? 1.0 : threads) * base;
+  const double high = (scope == Scope::single ? 1.0 : threads * max_team_rate_factor) * base;
+  const double slack = rate_rounding * low;
+  if (std::isfinite(low) && rate >= low - slack && rate <= high + rate_rounding * high) {
+    return std::nullopt;
+  }
+  if (scope == Scope::single) return "a rate that is not its count / seconds";
+  return concat({"a rate outside ", std::to_string(threads), " to ",
+                 format_significant(threads * max_team_rate_factor, 6), " times count / seconds (",
+                 std::to_string(threads), " threads)"});
+}
+
 // A block from a row's fields, or why not.
 std::optional<Block> block_of(const std::vector<std::string>& fields,
-                              const std::vector<std::string>& directories, std::string& reason) {
+                              const std::vector<std::string>& directories, int threads,
+                              std::string& reason) {
   if (fields.size() != fields_per_row) {
     reason = concat({std::to_string(fields.size()), " fields where 8 belong"});
     return std::nullopt;
   }
+  const std::string_view label = without_csv_guard(fields[0]);
   std::size_t directory = 0;
-  while (directory < directories.size() && directories[directory] != fields[0]) directory++;
+  while (directory < directories.size() && directories[directory] != label) directory++;
   if (directory == directories.size()) {
     reason = "a directory the comparison does not name";
     return std::nullopt;
@@ -163,20 +189,32 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
     reason = "seconds that are not a positive number";
   else if (!rate)
     reason = "a rate that is not a positive number";
-  else
-    return Block{fields[0], *test, *scope, *round, *position, *count, *seconds, *rate};
+  else if (std::optional<std::string> why =
+               rate_contradiction(*scope, *count, *seconds, *rate, threads)) {
+    reason = std::move(*why);
+  } else {
+    return Block{std::string(label), *test, *scope, *round, *position, *count, *seconds, *rate};
+  }
   return std::nullopt;
 }
 
 std::optional<double> number_field(const Json& json, const char* name, double low, double high,
                                    bool low_open, std::string& problem) {
   auto at = json.find(name);
-  if (at == json.end() || !at->is_number()) {
-    problem = concat({"\"", name, "\" is missing or not a number"});
+  if (at == json.end()) {
+    problem = concat({"\"", name, "\" is missing"});
+    return std::nullopt;
+  }
+  if (!at->is_number()) {
+    problem = concat({"\"", name, "\" is not a number"});
     return std::nullopt;
   }
   const double value = at->get<double>();
-  if (!std::isfinite(value) || value < low || (low_open && value == low) || value > high) {
+  if (!std::isfinite(value)) {
+    problem = concat({"\"", name, "\" is not finite"});
+    return std::nullopt;
+  }
+  if (value < low || (low_open && value == low) || value > high) {
     problem = concat({"\"", name, "\" is out of range"});
     return std::nullopt;
   }
@@ -213,20 +251,16 @@ bool is_folder_label(std::string_view label) {
          label.find('/') == std::string_view::npos && label.find('\0') == std::string_view::npos;
 }
 
-std::optional<std::string> comparison_method(std::string_view text) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
-  auto at = json.find("method");
-  if (at == json.end() || !at->is_string()) return std::nullopt;
-  return at->get<std::string>();
-}
-
 std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem) {
   std::optional<Json> parsed = parse_json_object(text, problem);
   if (!parsed) return std::nullopt;
   const Json& json = *parsed;
   auto method = json.find("method");
-  if (method == json.end() || !method->is_string() || *method != "blocks") {
+  if (method == json.end()) {
+    problem = "\"method\" is missing";
+    return std::nullopt;
+  }
+  if (!method->is_string() || *method != "blocks") {
     problem = "not a paired-blocks comparison (\"method\" is not \"blocks\")";
     return std::nullopt;
   }
@@ -279,14 +313,19 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
 
   auto stopped = json.find("stopped_signal");
   if (stopped != json.end() && !stopped->is_null()) {
-    if (stopped->is_string() && *stopped == "SIGINT") {
-      comparison.stopped_by = SIGINT;
-    } else if (stopped->is_string() && *stopped == "SIGTERM") {
-      comparison.stopped_by = SIGTERM;
-    } else {
-      problem = "\"stopped_signal\" is not \"SIGINT\", \"SIGTERM\" or null";
+    const std::optional<int> number =
+        stopped->is_string() ? signal_number(stopped->get_ref<const std::string&>()) : std::nullopt;
+    if (!number) {
+      problem = "\"stopped_signal\" is not null, a signal's name (";
+      for (const SignalName& known : ending_signals) {
+        problem +=
+            concat({known.number == ending_signals[0].number ? "\"" : ", \"", known.name, "\""});
+      }
+      problem +=
+          concat({") or \"signal N\" (N from 1 to ", std::to_string(largest_signal_number), ")"});
       return std::nullopt;
     }
+    comparison.stopped_by = *number;
   }
 
   auto overruns = json.find("overruns");
@@ -320,7 +359,8 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
   return comparison;
 }
 
-BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories) {
+BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
+                             int threads) {
   BlocksTable table;
   const std::size_t header_end = text.find('\n');
   std::string_view header = text.substr(0, header_end);
@@ -341,7 +381,7 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
     if (!cursor.next(fields, fields_per_row + 1)) {
       reason = "broken quoting or too many fields";
     } else {
-      block = block_of(fields, directories, reason);
+      block = block_of(fields, directories, threads, reason);
     }
     if (block && !seen.insert({block->test, block->scope, block->round, block->position}).second) {
       block.reset();
@@ -358,12 +398,9 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
   return table;
 }
 
-bool is_blocks_comparison_directory(const std::string& directory) {
-  const BoundedFile file = read_bounded_file(joined(directory, "comparison.json"),
-                                             max_comparison_json_bytes, Links::refuse);
-  if (file.failure != BoundedFile::Failure::none) return false;
-  const std::optional<std::string> method = comparison_method(file.text);
-  return method && *method == "blocks";
+bool holds_comparison_json(const std::string& directory) {
+  struct stat status {};
+  return ::lstat(joined(directory, "comparison.json").c_str(), &status) == 0;
 }
 
 LoadedComparison load_blocks_comparison(const std::string& directory) {
@@ -386,7 +423,7 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
         concat({csv_path, ": ", failure_text(csv_file, max_blocks_csv_bytes)}));
     return loaded;
   }
-  BlocksTable table = parse_blocks_csv(csv_file.text, comparison->directories);
+  BlocksTable table = parse_blocks_csv(csv_file.text, comparison->directories, comparison->threads);
   if (!table.refused.empty()) {
     loaded.problems.push_back(concat({csv_path, ": ", table.refused}));
     return loaded;

@@ -28,13 +28,10 @@ bool is_folder_label(std::string_view label);
 
 // comparison.json's settings, directories, signal and overruns (no blocks,
 // no environments); nothing, with the reason in problem, when it is not
-// JSON, not an object, not of method "blocks", or a field is missing, of
-// the wrong type or out of range. Unknown fields are passed over.
+// JSON (cut short, a number that is not finite, or where it breaks off),
+// not an object, not of method "blocks", or a field is missing, of the
+// wrong type, not finite or out of range. Unknown fields are passed over.
 std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem);
-
-// The method comparison.json names ("blocks", "runs", ...), or nothing
-// when it has none.
-std::optional<std::string> comparison_method(std::string_view text);
 
 struct BlocksTable {
   std::vector<Block> blocks;
@@ -45,16 +42,30 @@ struct BlocksTable {
   std::size_t rows_left_out = 0;
 };
 
-// The rows of blocks.csv that are blocks of these directories: exactly the
-// header, then eight fields a row (RFC 4180 quoting), a known directory at
-// a position that is its own in the round's order, a known test, scope
-// single or overall, counts and round numbers in range, seconds and rate
-// finite and positive. A row that repeats an earlier block's test, scope,
-// round and position is left out, as is every unusable row.
-BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories);
+// A team block's rate is the sum of its threads' rates over the longest
+// thread's seconds: at least threads x count / seconds, and taken to be at
+// most this many times that (the threads' spans differing, on average, by
+// no more than this factor).
+inline constexpr double max_team_rate_factor = 1e4;
+// How far a rate may lie from what its count and seconds give: the
+// rounding of numbers written to six or seven digits.
+inline constexpr double rate_rounding = 1e-5;
 
-// Whether the directory holds a comparison.json of method "blocks".
-bool is_blocks_comparison_directory(const std::string& directory);
+// The rows of blocks.csv that are blocks of these directories: exactly the
+// header, then eight fields a row (RFC 4180 quoting, the directory's label
+// with its spreadsheet guard), a known directory at a position that is
+// its own in the round's order, a known test, scope single or overall,
+// counts and round numbers in range, seconds and rate finite and
+// positive, and a rate its count and seconds bear out (threads: the
+// team's size). A row that repeats an earlier block's test, scope, round
+// and position is left out, as is every unusable row.
+BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
+                             int threads);
+
+// Whether the directory holds an entry named comparison.json, of any
+// kind: such a folder is a blocks comparison's, read as one or refused
+// as one, never taken for a folder of results files.
+bool holds_comparison_json(const std::string& directory);
 
 struct LoadedComparison {
   std::optional<BlocksComparison> comparison;

@@ -2,20 +2,24 @@
 // the same numbers: every double in its shortest exact text.
 #include "results/writing/blocks_files.hpp"
 
+#include "common/signal_names.hpp"
+#include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
 
 namespace results::blocks {
 
 namespace {
 
-// RFC 4180: quoted, with quotes doubled, when the text holds a separator,
-// a quote or a line end; otherwise as it is, so that it reads back exactly.
+// The spreadsheet guard, then RFC 4180: quoted, with quotes doubled, when
+// the text holds a separator, a quote or a line end; otherwise as it is,
+// so that it reads back exactly.
 void text_field(std::ostream& out, std::string_view text) {
+  const std::string_view guard = csv_guard(text);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out << text;
+    out << guard << text;
     return;
   }
-  out << '"';
+  out << '"' << guard;
   for (char c : text) {
     if (c == '"') out << '"';
     out << c;
@@ -55,7 +59,7 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
   object["block_seconds"] = json_number(comparison.block_seconds);
   object["directories"] = comparison.directories;
   object["stopped_signal"] = comparison.stopped_by
-                                 ? nlohmann::ordered_json(signal_name(*comparison.stopped_by))
+                                 ? nlohmann::ordered_json(::signal_name(*comparison.stopped_by))
                                  : nlohmann::ordered_json(nullptr);
   nlohmann::ordered_json overruns = nlohmann::ordered_json::array();
   for (const Overrun& overrun : comparison.overruns) {

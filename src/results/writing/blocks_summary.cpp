@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 
+#include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
@@ -22,13 +23,6 @@ std::string formatted(const char* format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
-}
-
-// Ratios with 3 decimals; absurd ones (from hostile files) in %g, so that
-// a cell stays short.
-std::string ratio_cell(double value) {
-  if (!std::isfinite(value)) return "-";
-  return formatted(std::abs(value) < 1e9 ? "%.3f" : "%.3g", value);
 }
 
 std::string percent_text(double value) {
@@ -83,12 +77,22 @@ using FigureIndex = std::tuple<Test, Scope, std::string>;
 
 }  // namespace
 
+std::string ratio_text(double value) {
+  if (!std::isfinite(value)) return "-";
+  const double size = std::abs(value);
+  return formatted(size >= 1e9 || (size > 0 && size < 0.0005) ? "%.3g" : "%.3f", value);
+}
+
 std::string duration_text(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) return "-";
   if (seconds < 9.95) return formatted("%.1f s", seconds);
   if (seconds < 99.5) return formatted("%.0f s", seconds);
   if (seconds < 99.5 * 60) return formatted("%.0f min", seconds / 60);
   return formatted(seconds < 1e9 ? "%.1f h" : "%.3g h", seconds / 3600);
+}
+
+std::string bounded_text(const Estimate& estimate, double value) {
+  return estimate.bounded ? ratio_text(value) : "-";
 }
 
 std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
@@ -102,12 +106,14 @@ std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
     case Verdict::undecided:
       break;
   }
+  if (!estimate.bounded) return "undecided: the interval lies beyond the range of numbers";
   std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
   if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {
     const int more = *estimate.rounds_to_settle - estimate.rounds;
-    if (seconds_per_round > 0) {
-      cell += concat({", about ", duration_text(more * seconds_per_round), " more"});
-    } else {
+    const double seconds = more * seconds_per_round;
+    if (seconds > 0 && std::isfinite(seconds)) {
+      cell += concat({", about ", duration_text(seconds), " more"});
+    } else if (!(seconds_per_round > 0)) {
       cell += concat({", about ", std::to_string(more), " rounds more"});
     }
   }
@@ -136,7 +142,7 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
   write_header(out, comparison);
   out << '\n';
   if (comparison.stopped_by) {
-    out << "Stopped by " << signal_name(*comparison.stopped_by)
+    out << "Stopped by " << ::signal_name(*comparison.stopped_by)
         << ": the figures come from the rounds done before it.\n";
   }
   for (const Overrun& overrun : comparison.overruns) {
@@ -164,8 +170,8 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
         if (figure != found.end()) {
           const Estimate& e = figure->second->estimate;
           row.insert(row.end(),
-                     {std::to_string(e.rounds), ratio_cell(e.ratio), ratio_cell(e.low),
-                      ratio_cell(e.high), verdict_cell(e, figure->second->seconds_per_round)});
+                     {std::to_string(e.rounds), bounded_text(e, e.ratio), bounded_text(e, e.low),
+                      bounded_text(e, e.high), verdict_cell(e, figure->second->seconds_per_round)});
         } else {
           const std::size_t rounds =
               round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size();

@@ -19,8 +19,17 @@ namespace results::blocks {
 void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison);
 
 // "higher", "lower", "equal", or "undecided: +-3.1% reached, about 40 s
-// more" (the time from the rounds that would settle it, when known).
+// more" (the time from the rounds that would settle it, when known), or
+// "undecided: the interval lies beyond the range of numbers".
 std::string verdict_cell(const Estimate& estimate, double seconds_per_round);
+
+// A ratio or a bound: 3 decimals, or 3 significant digits when that would
+// show a positive value as 0.000 or make a cell long; "-" when not finite.
+std::string ratio_text(double value);
+
+// ratio_text of one of the estimate's numbers, "-" for all of them when the
+// estimate has no finite interval.
+std::string bounded_text(const Estimate& estimate, double value);
 
 // A duration for people: "40 s", "12 min", "2.5 h".
 std::string duration_text(double seconds);

@@ -1,27 +1,22 @@
 // CSV output: fields with commas, quotes or line ends (file names can hold
 // a newline) are quoted; values are the shortest exact decimal. A text
-// field that a spreadsheet would take for a formula is neutralised.
+// field that a spreadsheet would take for a formula gets a ' before it.
 #include "results/writing/csv_writer.hpp"
 
 #include <string_view>
 
 #include "results/model/records.hpp"
+#include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
 
 namespace results {
 
 namespace {
 
-// A text cell that starts with one of these is run as a formula by
-// spreadsheets (a tab or carriage return can hide one after it).
-bool looks_like_formula(std::string_view text) {
-  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
-}
-
-// A text field (never a number): a leading quote makes a would-be formula
-// plain text, then the field is quoted when it must be.
+// A text field (never a number): the spreadsheet guard first, then the
+// field quoted when it must be.
 void field(std::ostream& out, std::string_view text) {
-  const std::string_view guard = looks_like_formula(text) ? "'" : "";
+  const std::string_view guard = csv_guard(text);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out << guard << text;
     return;

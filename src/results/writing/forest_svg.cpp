@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
@@ -35,13 +36,6 @@ constexpr double axis_height = 44;
 // Ratios outside these are drawn at the edge, marked as cut.
 constexpr double smallest_axis = 1e-3;
 constexpr double largest_axis = 1e3;
-
-std::string ratio_text(double value) {
-  if (!std::isfinite(value)) return "-";
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, std::abs(value) < 1e9 ? "%.3f" : "%.3g", value);
-  return buffer;
-}
 
 struct Axis {
   double low, high;  // ratios at the ends, logarithmic between
@@ -77,8 +71,8 @@ std::vector<double> ticks(const Axis& axis) {
 Axis axis_for(const std::vector<FigureEstimate>& figures, double margin_ratio, double left) {
   double low = 1 / margin_ratio, high = margin_ratio;
   for (const FigureEstimate& figure : figures) {
+    if (!figure.estimate.bounded) continue;
     for (double value : {figure.estimate.low, figure.estimate.high}) {
-      if (!std::isfinite(value) || value <= 0) continue;
       low = std::min(low, value);
       high = std::max(high, value);
     }
@@ -135,8 +129,9 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
               ? concat({" Grey band: within +-",
                         format_significant(comparison.settings.margin_percent, 6), "% (equal)."})
               : std::string())
-      << (comparison.stopped_by ? concat({" Stopped by ", signal_name(*comparison.stopped_by), "."})
-                                : std::string())
+      << (comparison.stopped_by
+              ? concat({" Stopped by ", ::signal_name(*comparison.stopped_by), "."})
+              : std::string())
       << "</text>\n";
 
   double y = margin + title_height;
@@ -198,10 +193,9 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
           words = concat({"[", std::to_string(i + 1), "] too few rounds"});
         } else {
           const Estimate& e = at->second->estimate;
-          const bool drawable =
-              std::isfinite(e.ratio) && std::isfinite(e.low) && std::isfinite(e.high) && e.low > 0;
-          words = concat({"[", std::to_string(i + 1), "] ", ratio_text(e.ratio), " [",
-                          ratio_text(e.low), ", ", ratio_text(e.high), "] ",
+          const bool drawable = e.bounded;
+          words = concat({"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
+                          bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
                           verdict_cell(e, at->second->seconds_per_round)});
           if (drawable) {
             const bool cut = e.low < axis.low || e.high > axis.high;

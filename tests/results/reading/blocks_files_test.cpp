@@ -32,7 +32,7 @@ blocks::BlocksComparison sample() {
   comparison.stopped_by = SIGINT;
   comparison.overruns.push_back({FigureTest::bytewise_read, Scope::overall, 8.25, 9.5});
   comparison.blocks = results_test::blocks_table(results_test::hand_series(), labels,
-                                                 FigureTest::bulk_write, Scope::overall);
+                                                 FigureTest::bulk_write, Scope::overall, 3);
   return comparison;
 }
 
@@ -47,10 +47,10 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   const std::string csv = csv_of(written.blocks);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
             "directory,test,scope,round,position,count,seconds,rate");
-  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,2,0,1000,20,50\n"),
+  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,2,0,1000,60,50\n"),
             std::string::npos)
       << csv.substr(0, 400);
-  const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels);
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels, 3);
   EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
   ASSERT_EQ(table.blocks.size(), written.blocks.size());
   for (std::size_t i = 0; i < table.blocks.size(); i++) {
@@ -103,23 +103,106 @@ TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
       {"nan_rate", "a,files-streams,single,2,0,10,0.5,nan\n"},
       {"inf_seconds", "a,files-streams,single,2,0,10,inf,20\n"},
       {"negative_rate", "a,files-streams,single,2,0,10,0.5,-20\n"},
+      // Rates that their count and seconds contradict; the team has 2 threads.
+      {"rate_not_count_per_second", "a,files-streams,single,2,0,10,0.5,1e300\n"},
+      {"rate_a_little_off", "a,files-streams,single,2,0,10,0.5,20.01\n"},
+      {"rate_overflowing", "a,files-streams,single,2,0,10,5e-324,1.7e308\n"},
+      {"team_rate_of_one_thread", "a,files-streams,overall,2,0,10,0.5,20\n"},
+      {"team_rate_past_its_ceiling", "a,files-streams,overall,2,0,10,0.5,500000\n"},
       {"seven_fields", "a,files-streams,single,2,0,10,0.5\n"},
       {"nine_fields", "a,files-streams,single,2,0,10,0.5,20,1\n"},
       {"text_after_quote", "\"a\"x,files-streams,single,2,0,10,0.5,20\n"},
       {"quote_inside", "a\"b,files-streams,single,2,0,10,0.5,20\n"},
       {"duplicate", good},
       {"binary", std::string("\xff\x00\x01,\x80\r\n", 7)},
+      {"guard_on_an_unknown_label", "'c,files-streams,single,2,0,10,0.5,20\n"},
       {"blank_line", "\n"},
   };
   const std::vector<std::string> directories{"a", "b"};
   for (const Case& c : cases) {
     const std::string text = "directory,test,scope,round,position,count,seconds,rate\n" + good +
                              c.row + "b,files-streams,single,2,1,10,0.5,20\n";
-    const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories);
+    const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories, 2);
     EXPECT_EQ(table.blocks.size(), 2u) << c.what;
     EXPECT_EQ(table.rows_left_out, 1u) << c.what;
     ASSERT_EQ(table.problems.size(), 1u) << c.what;
     EXPECT_EQ(table.problems[0].rfind("3: ", 0), 0u) << c.what << ": " << table.problems[0];
+  }
+}
+
+// Rates their count and seconds bear out are kept: a team's from
+// threads x count / seconds (its threads alike) up to the ceiling, to the
+// rounding of numbers written to seven digits.
+TEST(BlocksFiles, RatesBorneOutByCountAndSecondsAreKept) {
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(
+      "directory,test,scope,round,position,count,seconds,rate\n"
+      "a,files-streams,single,2,0,7,0.3,23.33333\n"
+      "a,files-streams,overall,2,0,10,0.5,40\n"
+      "b,files-streams,overall,2,1,10,0.5,399999\n",
+      {"a", "b"}, 2);
+  EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
+  EXPECT_EQ(table.blocks.size(), 3u);
+}
+
+// Labels a spreadsheet would run as formulas are written with a ' before
+// them, and reading takes exactly one off: the labels still match
+// comparison.json's.
+TEST(BlocksFiles, GuardedLabelsReadBackAsTheyWere) {
+  const std::vector<std::string> hostile{
+      "=cmd|' -C calc'!A0", "'x", "+1", "-", "@a", "\tb", "\r=c", "plain"};
+  for (std::size_t i = 1; i < hostile.size(); i++) {
+    const std::vector<std::string> directories{hostile[0], hostile[i]};
+    const std::vector<blocks::Block> rows = results_test::blocks_table(
+        results_test::hand_series(), directories, FigureTest::files_streams, Scope::single);
+    const std::string csv = csv_of(rows);
+    for (const std::string& label : directories) {
+      const bool guarded = label != "plain";
+      if (guarded) {
+        EXPECT_EQ(csv.find("\n" + label + ","), std::string::npos) << "unguarded: " << label;
+      }
+      EXPECT_EQ(csv.find("\n'" + label) != std::string::npos ||
+                    csv.find("\n\"'" + label) != std::string::npos,
+                guarded)
+          << label;
+    }
+    const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, directories, 1);
+    EXPECT_EQ(table.rows_left_out, 0u) << hostile[i];
+    ASSERT_EQ(table.blocks.size(), rows.size()) << hostile[i];
+    for (std::size_t row = 0; row < rows.size(); row++) {
+      EXPECT_EQ(table.blocks[row].directory, rows[row].directory);
+    }
+  }
+  // A file written before the guard reads as it is.
+  const blocks::BlocksTable old = blocks::parse_blocks_csv(
+      "directory,test,scope,round,position,count,seconds,rate\n=a,files-streams,single,2,0,10,0.5,"
+      "20\n",
+      {"=a", "b"}, 1);
+  EXPECT_EQ(old.blocks.size(), 1u);
+}
+
+// Every signal that ends a comparison is written by its name and read back
+// as the same number; another number as "signal N".
+TEST(BlocksFiles, StoppingSignalsReadBackByName) {
+  struct Case {
+    int number;
+    const char* written;
+  } cases[] = {{SIGINT, "\"SIGINT\""},
+               {SIGTERM, "\"SIGTERM\""},
+               {SIGHUP, "\"SIGHUP\""},
+               {SIGPIPE, "\"SIGPIPE\""},
+               {SIGUSR1, "\"signal 10\""}};
+  for (const Case& c : cases) {
+    blocks::BlocksComparison comparison = sample();
+    comparison.stopped_by = c.number;
+    std::ostringstream json;
+    blocks::write_comparison_json(json, comparison);
+    EXPECT_NE(json.str().find(std::string("\"stopped_signal\": ") + c.written), std::string::npos)
+        << c.written;
+    std::string problem;
+    const std::optional<blocks::BlocksComparison> read =
+        blocks::parse_comparison_json(json.str(), problem);
+    ASSERT_TRUE(read) << c.written << ": " << problem;
+    EXPECT_EQ(read->stopped_by, c.number) << c.written;
   }
 }
 
@@ -129,7 +212,7 @@ TEST(BlocksFiles, AnOpenQuoteRunsToTheEnd) {
       "directory,test,scope,round,position,count,seconds,rate\n"
       "a,files-streams,single,2,0,10,0.5,20\n\"a,files-streams,single,2,0,10,0.5,20\n"
       "b,files-streams,single,2,1,10,0.5,20\n",
-      {"a", "b"});
+      {"a", "b"}, 1);
   EXPECT_EQ(table.blocks.size(), 1u);
   EXPECT_EQ(table.rows_left_out, 1u);
 }
@@ -140,12 +223,12 @@ TEST(BlocksFiles, HeaderMustBeExact) {
        {std::string(""), std::string("directory,test,scope,round,position,count,seconds\n"),
         std::string("Directory,test,scope,round,position,count,seconds,rate\n"),
         std::string("\"directory\",test,scope,round,position,count,seconds,rate\n")}) {
-    EXPECT_FALSE(blocks::parse_blocks_csv(header, directories).refused.empty()) << header;
+    EXPECT_FALSE(blocks::parse_blocks_csv(header, directories, 1).refused.empty()) << header;
   }
   const blocks::BlocksTable crlf = blocks::parse_blocks_csv(
       "directory,test,scope,round,position,count,seconds,rate\r\n"
       "b,bulk-read,overall,8,2,8388608,0.01,838860800\r\n",
-      directories);
+      directories, 1);
   EXPECT_TRUE(crlf.refused.empty());
   ASSERT_EQ(crlf.blocks.size(), 1u);
   EXPECT_EQ(crlf.blocks[0].rate, 838860800);
@@ -153,7 +236,7 @@ TEST(BlocksFiles, HeaderMustBeExact) {
   // Many bad rows: ten told, the rest counted.
   std::string many = "directory,test,scope,round,position,count,seconds,rate\n";
   for (int i = 0; i < 1000; i++) many += "x\n";
-  const blocks::BlocksTable table = blocks::parse_blocks_csv(many, directories);
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(many, directories, 1);
   EXPECT_EQ(table.rows_left_out, 1000u);
   EXPECT_EQ(table.problems.size(), blocks::max_told_rows);
 }
@@ -183,6 +266,10 @@ TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
       {"label_twice", "\"new\\nline\"", "\"disk, \\\"fast\\\"\""},
       {"label_empty", "\"new\\nline\"", "\"\""},
       {"signal_kill", "\"SIGINT\"", "\"SIGKILL\""},
+      {"signal_number_of_a_name", "\"SIGINT\"", "\"signal 2\""},
+      {"signal_zero", "\"SIGINT\"", "\"signal 0\""},
+      {"signal_past_the_last", "\"SIGINT\"", "\"signal 65\""},
+      {"signal_leading_zero", "\"SIGINT\"", "\"signal 010\""},
       {"overrun_scope", "\"scope\": \"overall\"", "\"scope\": \"thread\""},
       {"overrun_seconds", "\"seconds\": 9.5", "\"seconds\": -9.5"},
   };
@@ -197,8 +284,38 @@ TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
     EXPECT_FALSE(blocks::parse_comparison_json(text, problem)) << c.what << '\n' << text;
     EXPECT_FALSE(problem.empty()) << c.what;
   }
-  EXPECT_EQ(blocks::comparison_method("{\"method\": \"runs\"}"), "runs");
-  EXPECT_FALSE(blocks::comparison_method("\"blocks\""));
+}
+
+// What is wrong is said in words that point at it.
+TEST(BlocksFiles, ABadComparisonJsonSaysWhatIsWrong) {
+  std::ostringstream written;
+  blocks::write_comparison_json(written, sample());
+  const std::string good = written.str();
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    const char* problem;
+  } cases[] = {
+      {"{}", "\"method\" is missing"},
+      {"", "empty"},
+      {"[1, 2]", "not a JSON object"},
+      {good.substr(0, good.size() / 2), "cut short: the file ends inside its JSON"},
+      {with("\"alpha\": 0.01", "\"alpha\": NaN"), "a number that is not finite (NaN)"},
+      {with("\"alpha\": 0.01", "\"alpha\": Infinity"), "a number that is not finite (Infinity)"},
+      {with("\"alpha\": 0.01", "\"alpha\": -Infinity"), "a number that is not finite (-Infinity)"},
+      {with("\"alpha\": 0.01", "\"alpha\": 1e999"), "a number too large for a double"},
+      {with("\"alpha\": 0.01", "\"alpha\": {}"), "\"alpha\" is not a number"},
+      {with("\"alpha\": 0.01", "\"alpha\": 0.01 0.02"), "not valid JSON at line 3, column"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(blocks::parse_comparison_json(c.text, problem)) << c.text;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.problem << " | " << problem;
+  }
 }
 
 TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
@@ -218,7 +335,7 @@ TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
     std::ofstream environment(dir / "disk" / "environment.json");
     environment << "{\"directory\": \"/srv/disk\", \"filesystem\": \"xfs\"}\n";
   }
-  EXPECT_TRUE(blocks::is_blocks_comparison_directory(dir.string()));
+  EXPECT_TRUE(blocks::holds_comparison_json(dir.string()));
   blocks::LoadedComparison loaded = blocks::load_blocks_comparison(dir.string());
   ASSERT_TRUE(loaded.comparison);
   EXPECT_TRUE(loaded.problems.empty()) << loaded.problems[0];
@@ -246,9 +363,12 @@ TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
   ASSERT_EQ(loaded.problems.size(), 1u);
   EXPECT_NE(loaded.problems[0].find("larger than"), std::string::npos) << loaded.problems[0];
 
-  // No comparison.json: not a blocks comparison at all.
+  // No comparison.json: not a blocks comparison at all; a link by that
+  // name is one, and is refused as one.
   std::filesystem::remove(dir / "comparison.json");
-  EXPECT_FALSE(blocks::is_blocks_comparison_directory(dir.string()));
+  EXPECT_FALSE(blocks::holds_comparison_json(dir.string()));
+  std::filesystem::create_symlink("real.csv", dir / "comparison.json");
+  EXPECT_TRUE(blocks::holds_comparison_json(dir.string()));
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ TEST(Environment, RejectsEveryMalformedField) {
     return j.dump();
   };
   Case cases[] = {
-      {"not_json", "{\"filesystem\": ", "not valid JSON"},
+      {"cut_short", "{\"filesystem\": ", "cut short: the file ends inside its JSON"},
+      {"not_json", "{\"filesystem\": ]}", "not valid JSON at line 1, column 16"},
       {"array", "[1, 2]", "not a JSON object"},
       {"number_for_text", with("filesystem", 4), "\"filesystem\" is not a string"},
       {"object_for_text", with("banner", nlohmann::json::object()), "\"banner\" is not a string"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <sstream>
 
@@ -133,8 +134,43 @@ TEST(BlocksSummary, DurationsAndVerdictCells) {
   estimate.rounds_to_settle = 110;
   EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "undecided: +-3.1% reached, about 40 s more");
   EXPECT_EQ(blocks::verdict_cell(estimate, 0), "undecided: +-3.1% reached, about 80 rounds more");
+  // A time too long for a double promises nothing.
+  EXPECT_EQ(blocks::verdict_cell(estimate, 1e308), "undecided: +-3.1% reached");
   estimate.verdict = blocks::Verdict::lower;
   EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "lower");
+}
+
+// Bounds with enough digits to be non-zero when they are; a long ratio in
+// three significant digits.
+TEST(BlocksSummary, RatioTexts) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{1.23456, "1.235"}, {0.0004999, "0.0005"}, {1.2e-7, "1.2e-07"}, {0.0005, "0.001"},
+               {0, "0.000"},       {2.5e9, "2.5e+09"},    {HUGE_VAL, "-"},     {NAN, "-"}};
+  for (const Case& c : cases) EXPECT_EQ(blocks::ratio_text(c.value), c.text) << c.value;
+}
+
+// Log ratios too large to take back to the ratio scale (a file edited by
+// hand): no infinite or zero bound, and no time promised.
+TEST(BlocksSummary, AnIntervalBeyondTheRangeOfNumbersIsNotPrinted) {
+  blocks::BlocksComparison comparison = sample();
+  comparison.blocks =
+      results_test::blocks_table(results_test::hand_series(), comparison.directories,
+                                 FigureTest::files_streams, Scope::single);
+  for (blocks::Block& block : comparison.blocks) {
+    if (block.directory != comparison.directories[0] && (block.round - 1) / 3 % 2 == 0) {
+      block.rate = 1.7e308;
+    } else if (block.directory != comparison.directories[0]) {
+      block.rate = 1e100;
+    }
+  }
+  const std::string summary = summary_of(comparison);
+  const std::string row = row_of(summary, "files-streams single");
+  EXPECT_EQ(row.substr(row.find(" 30 ")),
+            " 30 - - - undecided: the interval lies beyond the range of numbers")
+      << summary;
+  EXPECT_EQ(summary.find("inf"), std::string::npos) << summary;
 }
 
 }  // namespace
