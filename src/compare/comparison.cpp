@@ -107,14 +107,16 @@ std::vector<std::string> results_files(const std::string& directory) {
 // empty when all is well, else the refusal.
 std::string check_everything(const Options& options, Setup& setup) {
   const std::size_t directories = options.directories.size();
-  setup.runs = options.runs != 0 ? options.runs : default_runs(directories, options.alpha);
+  setup.runs =
+      options.runs.count != 0 ? options.runs.count : default_runs(directories, options.alpha);
   setup.threads =
       expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
                        std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
   setup.preflight = check_before_running(options.directories, options.out,
                                          room_needed(setup.threads), options.svg);
   if (!setup.preflight.problem.empty()) return setup.preflight.problem;
-  FoundBenchmark found = find_benchmark(options.benchmark, own_directory(), std::getenv("PATH"));
+  FoundBenchmark found =
+      find_benchmark(options.runs.benchmark, own_directory(), std::getenv("PATH"));
   setup.benchmark = found.path;
   return found.problem;
 }
@@ -225,7 +227,7 @@ void adopt_banner(std::vector<Group>& groups, const std::string& moved, OutClaim
 // Every run in order, until the end or an ending signal.
 void run_all(const Options& options, const Setup& setup, std::vector<Group>& groups,
              OutClaim& claim, Tally& tally, std::ostream& err, bool err_is_terminal) {
-  std::vector<std::size_t> order = run_order(groups.size(), setup.runs, options.order);
+  std::vector<std::size_t> order = run_order(groups.size(), setup.runs, options.runs.order);
   tally.total = order.size();
   std::vector<std::string> environment = child_environment(options.threads);
   Progress progress(err, err_is_terminal, order.size());

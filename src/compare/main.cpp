@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "compare/blocks/blocks_comparison.hpp"
+#include "compare/blocks/budget.hpp"
 #include "compare/comparison.hpp"
 #include "compare/count_option_cli.hpp"
 #include "compare/messages.hpp"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
                  "benchmark (default when --runs, --order or --benchmark is given)")
       ->type_name("blocks|runs")
       ->check(CLI::IsMember({"blocks", "runs"}));
-  app.add_option("--block-seconds", options.block_seconds,
+  app.add_option("--block-seconds", options.blocks.block_seconds,
                  "blocks: the length each block is scaled to (default 0.05)")
       ->type_name("S")
       ->check(results::finite_number)
@@ -78,12 +79,12 @@ int main(int argc, char** argv) {
                  "blocks: the whole comparison's time, an integer followed by s, m or h "
                  "(default 5m)")
       ->type_name("D");
-  app.add_option("--precision", options.precision,
+  app.add_option("--precision", options.blocks.precision,
                  "blocks: the interval's half-width aimed at, in % (default 5)")
       ->type_name("P")
       ->check(results::finite_number)
       ->check(CLI::Range(0.01, 100.0));
-  app.add_option("--margin", options.margin,
+  app.add_option("--margin", options.blocks.margin,
                  "blocks: differences within +-M % count as equal (default 0)")
       ->type_name("M")
       ->check(results::finite_number)
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
                  "Also draw the chart into FILE (blocks: each ratio with its interval)")
       ->type_name("FILE");
   app.add_option(
-         "--benchmark", options.benchmark,
+         "--benchmark", options.runs.benchmark,
          "runs: the benchmark to run (default: ulvane-yelb beside this program, else on PATH)")
       ->type_name("PATH");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_COMPARE_VERSION}));
@@ -130,16 +131,22 @@ int main(int argc, char** argv) {
   compare::MethodChoice choice = compare::choose_method(method, given);
   if (!choice.problem.empty()) return compare::refused(std::cerr, choice.problem);
   options.method = choice.method;
-  const compare::TimeBudget budget = compare::read_time_budget(time, 1);
+  // The blocks' budget must hold every figure's first stage.
+  const double shortest =
+      options.method == compare::Method::blocks
+          ? compare::blocks::shortest_budget(static_cast<int>(options.directories.size()),
+                                             options.blocks.block_seconds)
+          : 1;
+  const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {
     return compare::refused(
         std::cerr, results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
   }
-  options.time_seconds = *budget.seconds;
+  options.blocks.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_COMPARE_VERSION;
-  options.order = *compare::parse_order(order);
+  options.runs.order = *compare::parse_order(order);
   // Checked as counts while parsing; read here.
-  if (!runs_text.empty()) options.runs = *compare::read_count(runs_text, 2, 100000).value;
+  if (!runs_text.empty()) options.runs.count = *compare::read_count(runs_text, 2, 100000).value;
   if (!threads_text.empty()) {
     options.threads = static_cast<int>(*compare::read_count(threads_text, 1, 128).value);
   }

@@ -13,6 +13,7 @@
 #include "results/reading/blocks_files.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
+#include "results/writing/blocks_json.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
@@ -70,8 +71,18 @@ bool write_to(const std::string& name, Writer writer) {
   return false;
 }
 
+// The output format that --json selects.
+std::size_t json_format_index() {
+  std::span<const results::OutputFormat> formats = results::output_formats();
+  for (std::size_t i = 0; i < formats.size(); i++) {
+    if (formats[i].flag == "--json") return i;
+  }
+  return 0;
+}
+
 // A paired-blocks comparison's directory: its summary again, recomputed
-// from blocks.csv, and its forest plot with --svg.
+// from blocks.csv (with --json, its estimates as JSON), and its forest
+// plot with --svg.
 int print_blocks_comparison(const Options& options, const std::string& directory) {
   results::blocks::LoadedComparison loaded = results::blocks::load_blocks_comparison(directory);
   for (const std::string& problem : loaded.problems) {
@@ -79,8 +90,13 @@ int print_blocks_comparison(const Options& options, const std::string& directory
   }
   if (!loaded.comparison) return exit_unusable;
   const results::blocks::BlocksComparison& comparison = *loaded.comparison;
+  const bool json = options.chosen[json_format_index()];
   bool written = write_to(options.output, [&](std::ostream& out) {
-    results::blocks::write_blocks_summary(out, comparison);
+    if (json) {
+      results::blocks::write_blocks_json(out, comparison);
+    } else {
+      results::blocks::write_blocks_summary(out, comparison);
+    }
   });
   if (!options.svg.empty()) {
     written =
@@ -90,7 +106,9 @@ int print_blocks_comparison(const Options& options, const std::string& directory
   }
   if (results::blocks::estimate_all(comparison.blocks, comparison.directories, comparison.settings)
           .empty()) {
-    std::cerr << program << ": no figure has the " << results::blocks::first_stage_rounds
+    std::cerr << program << ": no figure has the "
+              << results::blocks::first_stage_rounds(
+                     static_cast<int>(comparison.directories.size()))
               << " rounds an estimate needs\n";
     return exit_unusable;
   }
@@ -165,7 +183,7 @@ int main(int argc, char** argv) {
   // why its files cannot give one.
   if (options.files.size() == 1 && !options.null_separated &&
       results::blocks::holds_comparison_json(options.files.front())) {
-    for (const char* name : {"--csv", "--json", "--stats", "--alpha", "--correction"}) {
+    for (const char* name : {"--csv", "--stats", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
         std::cerr << program << ": " << name
                   << " applies to results files; a paired-blocks comparison keeps the "

@@ -57,7 +57,13 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
       {{"--method", "walk", a, b}, "--method"},
       {{"--time", "5", a, b}, "--time 5: give an integer followed by s, m or h"},
       {{"--time", "1.5m", a, b}, "--time 1.5m: give an integer"},
-      {{"--time", "0s", a, b}, "--time 0s: zero measures nothing: give at least 1s"},
+      {{"--time", "0s", a, b}, "--time 0s: zero measures nothing: give at least 53s"},
+      // Twelve first stages of 22 rounds of 4 blocks of 0.05 s, the bulk
+      // ones counted at 0.05 s too.
+      {{"--time", "52s", a, b},
+       "--time 52s: shorter than the shortest budget that works here, 53s"},
+      {{"--time", "52s", "--block-seconds", "0.2", a, b},
+       "the shortest budget that works here, 159s"},
       {{"--time", "99999999999h", a, b},
        "--time 99999999999h: longer than the longest budget taken, 1000000h"},
       // A chart that could not be written is found before measuring.
@@ -120,7 +126,7 @@ TEST_F(BlocksCli, AFailedCallInABlockEndsTheComparison) {
       << result.err;
   // No figure: blocks.csv holds its header alone.
   EXPECT_EQ(test_support::read_file(out_ / "blocks.csv"),
-            "directory,test,scope,round,position,count,seconds,rate\n");
+            "directory,test,scope,round,position,count,seconds,rate,round_seconds\n");
   EXPECT_TRUE(entries(a_).empty());
   EXPECT_TRUE(entries(b_).empty());
 }
@@ -141,7 +147,7 @@ TEST_F(BlocksCli, ARoundThatCannotBeMadeIsToldWithItsFigure) {
   EXPECT_TRUE(std::regex_search(result.err, told)) << result.err;
   // The figure it stopped gives no estimate: no rows of it.
   EXPECT_EQ(test_support::read_file(out_ / "blocks.csv"),
-            "directory,test,scope,round,position,count,seconds,rate\n");
+            "directory,test,scope,round,position,count,seconds,rate,round_seconds\n");
   EXPECT_TRUE(entries(a_).empty());
   EXPECT_TRUE(entries(b_).empty());
 }

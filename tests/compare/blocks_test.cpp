@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 
 #include "../common/files.hpp"
 #include "compare/blocks/block_runner.hpp"
@@ -53,24 +54,22 @@ class Places {
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
   struct Case {
     int directories;
-    test_id test;
+    FigureTest test;
     int threads;          // 0: the single-thread scope
     std::string letters;  // rounds 0, 1 and 2
-  } cases[] = {{2, test_descriptor_files, 0, "abba baab abba"},
-               {3, test_stream_files, 0, "abccba bcaacb cabbac"},
-               {2, test_bytewise_write, 2, "abba baab abba"},
-               {2, test_bytewise_read, 0, "abba baab abba"},
-               {2, test_bulk_write, 0, "abba baab abba"}};
+  } cases[] = {
+      {2, figure_tests[1], 0, "abba baab abba"}, {3, figure_tests[0], 0, "abccba bcaacb cabbac"},
+      {2, figure_tests[2], 2, "abba baab abba"}, {2, figure_tests[3], 0, "abba baab abba"},
+      {2, figure_tests[4], 2, "abba baab abba"}, {2, figure_tests[5], 0, "abba baab abba"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.letters + " test " + std::to_string(c.test) + " threads " +
+    SCOPED_TRACE(c.letters + " test " + std::to_string(c.test.id) + " threads " +
                  std::to_string(c.threads));
     Places places(c.directories);
     std::vector<std::int64_t> counts;
     {
       FigureBlocks blocks(places.places(), c.test, c.threads, 0.002, [] { return false; });
-      ASSERT_EQ(blocks.prepare(), "");
       for (int number = 0; number < 3; number++) {
-        RoundResult round = blocks.round(number);
+        RoundResult round = blocks.next(number);
         ASSERT_EQ(round.failure, "");
         const std::string expected = c.letters.substr(
             static_cast<std::size_t>(number) * (2 * c.directories + 1), 2 * c.directories);
@@ -84,6 +83,8 @@ TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
           EXPECT_EQ(block.count, round.blocks.front().count) << "one count within a round";
           EXPECT_EQ(block.scope, c.threads == 0 ? results::Scope::single : results::Scope::overall);
           EXPECT_GT(block.seconds, 0);
+          EXPECT_EQ(block.round_seconds, round.wall_seconds);
+          EXPECT_GE(round.wall_seconds, block.seconds);
           EXPECT_NEAR(block.rate * (c.threads == 0 ? block.seconds : 0),
                       c.threads == 0 ? static_cast<double>(block.count) : 0, 1e-6 * block.rate);
         }
@@ -100,6 +101,57 @@ TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
     for (int i = 0; i < c.directories; i++)
       EXPECT_TRUE(compare_test::entries(places.path(i)).empty());
   }
+}
+
+// A team's bulk blocks: every thread's untimed work (writing anew the file
+// a read reads, opening it; removing the copy a write makes) is done
+// before any thread's timed calls begin, even when one thread's untimed
+// work is slow. The call shim records the calls in order and slows
+// thread 1's. In every stretch of untimed calls each thread has its
+// share, and in every stretch of timed calls too.
+TEST(Blocks, ATeamsUntimedWorkIsDoneBeforeItsTimedCalls) {
+  test_support::TempDir temp("team-order");
+  const fs::path log = temp.path() / "calls.log";
+  fs::create_directory(temp.path() / "work");
+  auto result = compare_test::run_compare(
+      {(temp.path() / "work").string()},
+      {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_LOG=" + log.string(),
+       "ULVANE_SHIM_SLOW=data-x86-64-Linux-1", "ASAN_OPTIONS=verify_asan_link_order=0"},
+      temp.path(), {}, TEAM_ORDER_PROBE);
+  ASSERT_EQ(result.status, 0) << result.err;
+  // Thread n's scratch file has the shim's id 2 + 2n, its copy 3 + 2n.
+  struct Call {
+    char kind;
+    int id;
+  };
+  std::vector<Call> calls;
+  std::istringstream lines(test_support::read_file(log));
+  for (Call c{}; lines >> c.kind >> c.id;) {
+    if (c.id >= 2 && c.id <= 5) calls.push_back(c);
+  }
+  ASSERT_FALSE(calls.empty());
+  // The bulk read's calls come first, on the scratch files; the bulk
+  // write's on the copies.
+  auto check = [&](bool copies, auto timed, const char* what) {
+    std::vector<std::string> stretches;  // "U01", "T01": the kind and the threads in it
+    for (const Call& c : calls) {
+      if ((c.id % 2 == 1) != copies) continue;
+      const char kind = timed(c.kind) ? 'T' : 'U';
+      const char thread = static_cast<char>('0' + (c.id - 2) / 2);
+      if (stretches.empty() || stretches.back()[0] != kind)
+        stretches.push_back(std::string(1, kind));
+      if (stretches.back().find(thread, 1) == std::string::npos) stretches.back() += thread;
+    }
+    ASSERT_GE(stretches.size(), 6u) << what;
+    for (const std::string& stretch : stretches) {
+      EXPECT_EQ(stretch.size(), 3u)
+          << what << ": a stretch of " << stretch[0] << " calls without every thread's";
+    }
+  };
+  check(
+      false, [](char kind) { return kind == 'R'; }, "bulk read");
+  check(
+      true, [](char kind) { return kind == 'O' || kind == 'W'; }, "bulk write");
 }
 
 // A seeded series of rounds for two directories: directory b at ratio
@@ -132,46 +184,62 @@ RoundSource seeded_rounds(std::uint32_t seed, double ratio, double sigma, double
 TEST(Blocks, StoppingIsFixedByTheFirstStageAlone) {
   const std::vector<std::string> labels{"a", "b"};
   rb::Settings settings;
+  const int first = rb::first_stage_rounds(2);
   auto run = [&](const RoundSource& source, double share, std::vector<rb::Block>& table) {
     return run_figure(source, results::Test::bytewise_read, results::Scope::single, labels,
-                      settings, share, table, {});
+                      settings, share, {}, table, {});
   };
   // Narrow from the start: the first stage is enough.
   std::vector<rb::Block> narrow;
   FigureRecord quiet = run(seeded_rounds(1, 1.2, 0.01, 0.01, 0, 0.1), 1000, narrow);
-  EXPECT_EQ(quiet.planned, rb::first_stage_rounds);
-  EXPECT_EQ(quiet.rounds, rb::first_stage_rounds);
-  EXPECT_EQ(narrow.size(), 4u * (rb::first_stage_rounds + 1));
+  EXPECT_EQ(quiet.planned, first);
+  EXPECT_EQ(quiet.rounds, first);
+  EXPECT_EQ(narrow.size(), 4u * (first + 1));
   EXPECT_EQ(quiet.overrun, 0);
 
   // Wide: more rounds, exactly as many as the first stage's variance asks,
-  // in whole turns of the start (an even number for two directories).
+  // in whole first stages.
   std::vector<rb::Block> wide, wide_calm_later;
   FigureRecord noisy = run(seeded_rounds(2, 1.2, 0.3, 0.3, 0, 0.125), 1000, wide);
   std::vector<double> ratios =
       rb::round_log_ratios(wide, labels, results::Test::bytewise_read, results::Scope::single, "b");
-  ratios.resize(rb::first_stage_rounds);
-  const int expected = (rb::planned_rounds(rb::first_stage_variance(ratios), settings,
-                                           rb::family_size(2), 30 + 7969) +
-                        1) /
-                       2 * 2;
+  ratios.resize(static_cast<std::size_t>(first));
+  const int expected =
+      rb::planned_rounds(rb::batch_variance(ratios, 2), settings, rb::family_size(2), 20 + 7840, 2);
   EXPECT_GT(expected, 50);
   EXPECT_EQ(noisy.planned, expected);
   EXPECT_EQ(noisy.rounds, expected);
   // The same first stage, then calm rounds: the same number of rounds,
   // although the current width shrinks far below the precision.
-  FigureRecord calm = run(seeded_rounds(2, 1.2, 0.3, 1e-9, rb::first_stage_rounds + 1, 0.125), 1000,
-                          wide_calm_later);
+  FigureRecord calm =
+      run(seeded_rounds(2, 1.2, 0.3, 1e-9, first + 1, 0.125), 1000, wide_calm_later);
   EXPECT_EQ(calm.rounds, noisy.rounds);
 
   // A share that buys fewer rounds caps them; one the first stage alone
   // overruns leaves the first stage and says by how much.
   std::vector<rb::Block> capped, over;
-  FigureRecord short_share = run(seeded_rounds(2, 1.2, 0.3, 0.3, 0, 0.125), 6.375, capped);
-  EXPECT_EQ(short_share.rounds, 30 + 20);
+  FigureRecord short_share = run(seeded_rounds(2, 1.2, 0.3, 0.3, 0, 0.125), 8.125, capped);
+  EXPECT_EQ(short_share.rounds, 20 + 40);
   FigureRecord overrun = run(seeded_rounds(2, 1.2, 0.3, 0.3, 0, 0.125), 2.0, over);
-  EXPECT_EQ(overrun.rounds, rb::first_stage_rounds);
-  EXPECT_EQ(overrun.overrun, 31 * 0.125 - 2.0);
+  EXPECT_EQ(overrun.rounds, first);
+  EXPECT_EQ(overrun.overrun, 21 * 0.125 - 2.0);
+}
+
+// The comparison's time, asked before every round: no round is begun once
+// it is spent, within the first stage or after it.
+TEST(Blocks, NoRoundBeginsOnceTheTimeIsSpent) {
+  const std::vector<std::string> labels{"a", "b"};
+  for (int rounds_allowed : {7, 33}) {
+    std::vector<rb::Block> table;
+    int asked = 0;
+    FigureRecord record =
+        run_figure(seeded_rounds(4, 1.2, 0.3, 0.3, 0, 0.125), results::Test::bytewise_read,
+                   results::Scope::single, labels, {}, 1000,
+                   [&] { return asked++ <= rounds_allowed ? 1.0 : 0.0; }, table, {});
+    EXPECT_TRUE(record.out_of_time);
+    EXPECT_EQ(record.rounds, rounds_allowed) << "round 0 and these";
+    EXPECT_EQ(table.size(), 4u * (rounds_allowed + 1));
+  }
 }
 
 // A failed round leaves none of its figure's blocks; an interrupted one
@@ -189,7 +257,7 @@ TEST(Blocks, AFailedFigureLeavesNoBlocks) {
           stop.interrupted = !fail;
           return stop;
         },
-        results::Test::bytewise_read, results::Scope::single, labels, {}, 100, table, {});
+        results::Test::bytewise_read, results::Scope::single, labels, {}, 100, {}, table, {});
     EXPECT_EQ(record.failure.empty(), !fail);
     EXPECT_EQ(record.interrupted, !fail);
     EXPECT_EQ(table.size(), fail ? 3u : 3u + 5 * 4) << fail;

@@ -92,7 +92,8 @@ TEST(RealComparison, BlocksWithinAMinute) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_LT(seconds, 120) << "a 60 s budget";
+  // The budget bounds the wall time: a round and the clean-up past it at most.
+  EXPECT_LT(seconds, 75) << "a 60 s budget";
   EXPECT_TRUE(compare_test::entries(disk.path()).empty());
   EXPECT_TRUE(compare_test::entries(memory.path()).empty());
   const std::string a = disk.path().filename().string(), b = memory.path().filename().string();
@@ -110,23 +111,29 @@ TEST(RealComparison, BlocksWithinAMinute) {
   std::istringstream csv(test_support::read_file(out / "blocks.csv"));
   std::string line;
   std::getline(csv, line);
-  EXPECT_EQ(line, "directory,test,scope,round,position,count,seconds,rate");
+  EXPECT_EQ(line, "directory,test,scope,round,position,count,seconds,rate,round_seconds");
   std::map<std::string, std::string> order;  // test scope round -> directories in order
-  std::map<std::string, std::set<std::string>> counts;
+  std::map<std::string, std::set<std::string>> counts, walls;
+  std::map<std::string, double> timed;
   while (std::getline(csv, line)) {
     std::vector<std::string> fields;
     std::istringstream row(line);
     for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
-    ASSERT_EQ(fields.size(), 8u) << line;
+    ASSERT_EQ(fields.size(), 9u) << line;
     std::string key = fields[1] + " " + fields[2] + " " + fields[3];
     order[key] += fields[0] == a ? 'A' : 'B';
     counts[key].insert(fields[5]);
+    // One wall time a round, at least its blocks' timed seconds.
+    walls[key].insert(fields[8]);
+    timed[key] += std::stod(fields[6]);
   }
   std::set<std::string> figures;
   for (const auto& [key, letters] : order) {
     const int round = std::stoi(key.substr(key.rfind(' ') + 1));
     EXPECT_EQ(letters, round % 2 == 0 ? "ABBA" : "BAAB") << key;
     EXPECT_EQ(counts[key].size(), 1u) << key;
+    ASSERT_EQ(walls[key].size(), 1u) << key;
+    EXPECT_GE(std::stod(*walls[key].begin()), timed[key]) << key;
     figures.insert(key.substr(0, key.rfind(' ')));
   }
   EXPECT_EQ(figures.size(), 12u);

@@ -4,8 +4,10 @@
 // the ratios and intervals below (mpmath's Student t, not Boost's).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "blocks_support.hpp"
@@ -45,14 +47,16 @@ TEST(BlocksCli, PrintsTheSummaryFromTheFiles) {
             std::string::npos)
       << result.out;
   for (const char* row : {
-           "files-streams single files/sec [1] vs [2] 45 1.367 1.287 1.452 higher\n",
-           "files-descriptors overall files/sec [1] vs [2] 31 1.778 1.660 1.905 higher\n",
-           "bytewise-write overall MB/sec [1] vs [2] 31 1.191 1.085 1.306 higher\n",
-           "bytewise-read single MB/sec [1] vs [2] 31 0.976 0.897 1.063 undecided: +-8.8% "
+           "files-streams single files/sec [1] vs [2] 60 1.374 1.259 1.498 higher\n",
+           "files-descriptors overall files/sec [1] vs [2] 40 1.810 1.690 1.939 higher\n",
+           "bytewise-write overall MB/sec [1] vs [2] 40 1.118 1.048 1.193 higher\n",
+           "bytewise-read single MB/sec [1] vs [2] 40 0.968 0.893 1.050 undecided: +-8.4% "
            "reached, about ",
-           "bulk-write single MB/sec [1] vs [2] 31 0.785 0.717 0.860 lower\n",
-           "bulk-read single MB/sec [1] vs [2] 31 1.016 0.933 1.106 undecided",
-           "bulk-read overall MB/sec [1] vs [2] 20 - - - too few rounds (30 needed)\n",
+           // 43 rounds: the last 3, past two whole first stages, left out.
+           "bytewise-read overall MB/sec [1] vs [2] 40 1.035 0.964 1.112 undecided",
+           "bulk-write single MB/sec [1] vs [2] 40 0.803 0.740 0.871 lower\n",
+           "bulk-read single MB/sec [1] vs [2] 40 1.011 0.928 1.101 undecided",
+           "bulk-read overall MB/sec [1] vs [2] 15 - - - too few rounds (20 needed)\n",
        }) {
     EXPECT_NE(out.find(row), std::string::npos) << row << '\n' << result.out;
   }
@@ -72,12 +76,35 @@ TEST(BlocksCli, DrawsTheForestPlot) {
   EXPECT_EQ(dots, 11u);  // every figure but the one with too few rounds
   EXPECT_NE(text.find("[2] too few rounds"), std::string::npos);
   EXPECT_NE(text.find("[2] shm, &quot;fast&quot;"), std::string::npos);
-  EXPECT_NE(text.find("[2] 1.367 [1.287, 1.452] higher"), std::string::npos);
+  EXPECT_NE(text.find("[2] 1.374 [1.259, 1.498] higher"), std::string::npos);
   EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
+// --json gives each figure's interval with its parts, for scripts that
+// score intervals: the bounds are exp(log_ratio -+ quantile x standard
+// error), as the summary prints them.
+TEST(BlocksCli, ExportsTheEstimatesAsJson) {
+  const results_test::ToolResult result = run_tool({"--json", fixture_path("blocks-out")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const nlohmann::json json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["family"], 12);
+  EXPECT_EQ(json["stalls"]["disk"], 0);
+  ASSERT_EQ(json["figures"].size(), 11u);  // all but the one with too few rounds
+  for (const nlohmann::json& figure : json["figures"]) {
+    const double centre = figure["log_ratio"], error = figure["standard_error"],
+                 quantile = figure["quantile"];
+    EXPECT_EQ(figure["degrees_of_freedom"], 9);
+    EXPECT_NEAR(std::log(figure["low"].get<double>()), centre - quantile * error, 1e-12);
+    EXPECT_NEAR(std::log(figure["high"].get<double>()), centre + quantile * error, 1e-12);
+  }
+  const nlohmann::json& first = json["figures"][0];
+  EXPECT_EQ(first["test"], "files-streams");
+  EXPECT_EQ(first["rounds"], 60);
+  EXPECT_EQ(first["verdict"], "higher");
+}
+
 TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
-  for (const char* option : {"--csv", "--json", "--stats"}) {
+  for (const char* option : {"--csv", "--stats"}) {
     const results_test::ToolResult result = run_tool({option, fixture_path("blocks-out")});
     EXPECT_EQ(result.status, 2) << option;
     EXPECT_NE(result.err.find("a paired-blocks comparison keeps"), std::string::npos) << result.err;
@@ -116,14 +143,14 @@ TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
   replace_in(out / "comparison.json", "\"threads\": -2", "\"threads\": 2");
   replace_in(out / "comparison.json", "\"stopped_signal\": null", "\"stopped_signal\": \"SIGINT\"");
   std::ofstream(out / "blocks.csv", std::ios::app)
-      << "disk,bulk-read,overall,98,0,10,nan,1\nelsewhere,bulk-read,overall,98,0,10,1,1\n";
+      << "disk,bulk-read,overall,98,0,10,nan,1,1\nelsewhere,bulk-read,overall,98,0,10,1,1,1\n";
   result = run_tool({out.string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("Stopped by SIGINT"), std::string::npos) << result.out;
-  EXPECT_NE(result.err.find("blocks.csv:1550: seconds that are not a positive number"),
+  EXPECT_NE(result.err.find("blocks.csv:1962: seconds that are not a positive number"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("blocks.csv:1551: a directory the comparison does not name"),
+  EXPECT_NE(result.err.find("blocks.csv:1963: a directory the comparison does not name"),
             std::string::npos)
       << result.err;
 
@@ -132,7 +159,7 @@ TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
       << "directory,test,scope,round,position,count,seconds,rate\n";
   result = run_tool({out.string()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("no figure has the 30 rounds an estimate needs"), std::string::npos);
+  EXPECT_NE(result.err.find("no figure has the 20 rounds an estimate needs"), std::string::npos);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 namespace results_test {
 
-std::vector<double> hand_series(double shift) {
+std::vector<double> hand_series(double shift, int directories) {
   std::vector<double> series;
   for (int batch = 0; batch < results::blocks::batch_count; batch++) {
-    const std::vector<double> three =
-        batch % 2 == 0 ? std::vector<double>{0.1, 0.2, 0.3} : std::vector<double>{0.1, -0.2, 0.1};
-    for (double value : three) series.push_back(value + shift);
+    const std::vector<double> turn =
+        directories == 2
+            ? (batch % 2 == 0 ? std::vector<double>{0.1, 0.3} : std::vector<double>{0.2, -0.2})
+            : (batch % 2 == 0 ? std::vector<double>{0.1, 0.2, 0.3}
+                              : std::vector<double>{0.1, -0.2, 0.1});
+    for (double value : turn) series.push_back(value + shift);
   }
   return series;
 }

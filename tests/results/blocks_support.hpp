@@ -9,10 +9,13 @@
 
 namespace results_test {
 
-// Thirty rounds of log ratios in ten batches of three: batches of mean 0.2
-// and 0 in turn, so the mean is 0.1, the batch means lie 0.1 either side
-// and one round's variance is 10 * 0.01 / 9 * 3 = 1/30.
-std::vector<double> hand_series(double shift = 0);
+// A first stage of log ratios for this many directories (2 or 3): ten
+// batches of one turn (2 or 3 rounds), of mean 0.2 and 0 in turn, so the
+// mean is 0.1 and the batch means lie 0.1 either side; one round's
+// variance is 10 * 0.01 / 9 times the batch's length (1/45 for two
+// directories, 1/30 for three), and the standard error of the mean 1/30
+// either way.
+std::vector<double> hand_series(double shift = 0, int directories = 2);
 
 // Blocks for these directories whose rounds have the given log ratios
 // (directory i at i times each). The reference's two blocks have rates 50

@@ -23,6 +23,15 @@
 // ULVANE_SHIM_FAIL_MKDIR=name makes every mkdir or mkdirat of a path whose
 //                          last part is name fail with EROFS, as a file
 //                          system remounted read-only answers.
+// ULVANE_SHIM_LOG=path     records, in the order they are made, the opens
+//                          of scratch files for writing (O) and for
+//                          reading (I), their writes (W) and reads (R) and
+//                          their removals (D), one "kind id" line each,
+//                          written to path at exit: the order of a team's
+//                          calls.
+// ULVANE_SHIM_SLOW=prefix  every open or removal of a file whose name
+//                          starts with prefix sleeps 20 ms first: one
+//                          thread's work made slower than the others'.
 // ULVANE_SHIM_ADDRESS_SPACE=N limits the address space (RLIMIT_AS, as
 //                          ulimit -v) to what the process uses when the
 //                          shim loads plus N bytes.
@@ -41,6 +50,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -70,6 +80,17 @@ long pause_ms = 0;
 std::atomic<bool> paused{false};
 const char* threads_path = nullptr;
 const char* fail_mkdir = nullptr;
+const char* log_path = nullptr;
+const char* slow_name = nullptr;
+
+// The calls ULVANE_SHIM_LOG records, in fixed memory.
+struct Event {
+  char kind;
+  short id;
+};
+constexpr int max_events = 1 << 20;
+Event events[max_events];
+std::atomic<int> next_event{0};
 
 using fopen_fn = FILE* (*)(const char*, const char*);
 using open_fn = int (*)(const char*, int, ...);
@@ -79,6 +100,7 @@ using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using writev_fn = ssize_t (*)(int, const struct iovec*, int);
 using mkdir_fn = int (*)(const char*, mode_t);
+using read_fn = ssize_t (*)(int, void*, size_t);
 using mkdirat_fn = int (*)(int, const char*, mode_t);
 
 template <typename F>
@@ -155,6 +177,27 @@ void count(int id, Counter c) {
   if (id >= 0) counts[id][c].fetch_add(1, std::memory_order_relaxed);
 }
 
+void log_event(char kind, int id) {
+  if (log_path == nullptr || id < 0) return;
+  const int at = next_event.fetch_add(1, std::memory_order_relaxed);
+  if (at < max_events) events[at] = {kind, static_cast<short>(id)};
+}
+
+int fd_id(int fd) {
+  return fd >= 0 && fd < max_fds ? fd_names[fd].load(std::memory_order_relaxed) : -1;
+}
+
+// Sleeps 20 ms when the file's name starts with the slow prefix.
+void slow_down(const char* path) {
+  if (slow_name == nullptr || path == nullptr) return;
+  const char* slash = std::strrchr(path, '/');
+  if (std::strncmp(slash == nullptr ? path : slash + 1, slow_name, std::strlen(slow_name)) != 0)
+    return;
+  timespec left{0, 20000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 void remember(int fd, int id) {
   if (fd >= 0 && fd < max_fds) fd_names[fd].store(id, std::memory_order_relaxed);
 }
@@ -180,6 +223,8 @@ __attribute__((constructor)) void start() {
     pause_ms = std::strtol(pause, nullptr, 10);
   threads_path = std::getenv("ULVANE_SHIM_THREADS");
   fail_mkdir = std::getenv("ULVANE_SHIM_FAIL_MKDIR");
+  log_path = std::getenv("ULVANE_SHIM_LOG");
+  slow_name = std::getenv("ULVANE_SHIM_SLOW");
 }
 
 // Writes the number of the process's threads to threads_path.
@@ -207,7 +252,18 @@ void pause_once(const char* path) {
   record_threads();
 }
 
+void write_log() {
+  if (log_path == nullptr) return;
+  static const fopen_fn real_fopen = next<fopen_fn>("fopen");
+  FILE* out = real_fopen(log_path, "w");
+  if (out == nullptr) return;
+  const int recorded = std::min(next_event.load(), max_events);
+  for (int i = 0; i < recorded; i++) std::fprintf(out, "%c %d\n", events[i].kind, events[i].id);
+  std::fclose(out);
+}
+
 __attribute__((destructor)) void finish() {
+  write_log();
   if (report_path == nullptr) return;
   static const fopen_fn real_fopen = next<fopen_fn>("fopen");
   FILE* out = real_fopen(report_path, "w");
@@ -223,6 +279,7 @@ __attribute__((destructor)) void finish() {
 
 FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
   pause_once(path);
+  slow_down(path);
   if (failing(path) || refused_stream_open(path, mode)) {
     errno = EACCES;
     return nullptr;
@@ -230,7 +287,10 @@ FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
   FILE* file = real(path, mode);
   const int id = name_id(path);
   count(id, mode[0] == 'r' ? fopen_read : fopen_write);
-  if (file != nullptr) remember(fileno(file), id);
+  if (file != nullptr) {
+    remember(fileno(file), id);
+    log_event(mode[0] == 'r' && mode[1] != '+' ? 'I' : 'O', id);
+  }
   return file;
 }
 
@@ -238,11 +298,13 @@ int watched_open(const char* path, int fd, int flags) {
   const int id = name_id(path);
   if (flags & O_CREAT) count(id, open_create);
   remember(fd, id);
+  if (fd >= 0) log_event((flags & (O_WRONLY | O_RDWR | O_CREAT)) ? 'O' : 'I', id);
   return fd;
 }
 
 void count_write(int fd, Counter c) {
   if (fd >= 0 && fd < max_fds) count(fd_names[fd].load(std::memory_order_relaxed), c);
+  log_event('W', fd_id(fd));
 }
 
 // The result of a refused call: -1 with EACCES.
@@ -253,7 +315,9 @@ int refuse() {
 
 int watched_removal(path_fn real, const char* path) {
   if (failing(path) || refused_removal(path)) return refuse();
+  slow_down(path);
   count(name_id(path), removal);
+  log_event('D', name_id(path));
   return real(path);
 }
 
@@ -284,6 +348,7 @@ FILE* fopen64(const char* path, const char* mode) {
 
 int open(const char* path, int flags, ...) {
   static const open_fn real = next<open_fn>("open");
+  slow_down(path);
   va_list args;
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
@@ -295,6 +360,7 @@ int open(const char* path, int flags, ...) {
 
 int open64(const char* path, int flags, ...) {
   static const open_fn real = next<open_fn>("open64");
+  slow_down(path);
   va_list args;
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
@@ -306,6 +372,7 @@ int open64(const char* path, int flags, ...) {
 
 int openat(int dir, const char* path, int flags, ...) {
   static const openat_fn real = next<openat_fn>("openat");
+  slow_down(path);
   va_list args;
   va_start(args, flags);
   const mode_t mode = mode_argument(flags, args);
@@ -344,6 +411,12 @@ ssize_t writev(int fd, const struct iovec* parts, int count) {
   static const writev_fn real = next<writev_fn>("writev");
   count_write(fd, block_write);
   return real(fd, parts, count);
+}
+
+ssize_t read(int fd, void* data, size_t length) {
+  static const read_fn real = next<read_fn>("read");
+  log_event('R', fd_id(fd));
+  return real(fd, data, length);
 }
 
 int mkdir(const char* path, mode_t mode) {

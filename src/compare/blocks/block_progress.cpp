@@ -36,8 +36,8 @@ std::string BlockProgress::line(int figure, const FigureRecord& record,
       {"figure ", std::to_string(figure), "/", std::to_string(figures_), " ",
        results::test_name(record.test), " ", results::scope_name(record.scope), ": "});
   if (record.planned == 0) {
-    text += results::concat({"first stage ", std::to_string(record.rounds), "/",
-                             std::to_string(results::blocks::first_stage_rounds)});
+    text += results::concat(
+        {"first stage ", std::to_string(record.rounds), "/", std::to_string(record.first_stage)});
   } else {
     text += results::concat(
         {"round ", std::to_string(record.rounds), "/", std::to_string(record.planned)});

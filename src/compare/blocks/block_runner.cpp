@@ -1,6 +1,7 @@
 // A block changes into its directory, runs the test in one thread or in a
-// team whose threads start together, and checks every thread's outcome;
-// all of that but the shared bodies lies outside the timed spans.
+// team whose threads do their untimed work first and then start their
+// spans together, and checks every thread's outcome; all of that but the
+// shared bodies lies outside the timed spans.
 #include "compare/blocks/block_runner.hpp"
 
 #include <fcntl.h>
@@ -22,30 +23,11 @@ namespace compare::blocks {
 
 namespace {
 
-bool is_bulk(test_id test) { return test == test_bulk_read || test == test_bulk_write; }
-
 double since(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
 }  // namespace
-
-results::Test result_test(test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return results::Test::files_streams;
-    case test_descriptor_files:
-      return results::Test::files_descriptors;
-    case test_bytewise_write:
-      return results::Test::bytewise_write;
-    case test_bytewise_read:
-      return results::Test::bytewise_read;
-    case test_bulk_read:
-      return results::Test::bulk_read;
-    default:
-      return results::Test::bulk_write;
-  }
-}
 
 struct FigureBlocks::Measured {
   double seconds = 0;                       // the longest thread's span
@@ -55,7 +37,7 @@ struct FigureBlocks::Measured {
   std::string problem;  // a failure no outcome names
 };
 
-FigureBlocks::FigureBlocks(std::vector<Place> places, test_id test, int threads,
+FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threads,
                            double block_seconds, std::function<bool()> interrupted)
     : places_(std::move(places)),
       test_(test),
@@ -67,17 +49,15 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, test_id test, int threads,
   const int slots = threads_ == 0 ? 1 : threads_;
   for (int n = 0; n < slots; n++) {
     workers_.push_back(std::make_unique<Worker>(threads_ == 0 ? -1 : n));
-    if (needs_buffer(test_)) workers_.back()->buffer = make_fill_buffer();
+    if (needs_buffer(test_.id)) workers_.back()->buffer = make_fill_buffer();
   }
-  count_ = is_bulk(test_) ? file_length : 0;
+  count_ = is_bulk(test_.id) ? file_length : 0;
 }
 
 FigureBlocks::~FigureBlocks() {
   retire(previous_);
   retire(current_);
 }
-
-std::string FigureBlocks::prepare() { return open_round(0); }
 
 std::vector<std::size_t> FigureBlocks::shuffled_places() {
   std::vector<std::size_t> order(places_.size());
@@ -105,7 +85,7 @@ std::string FigureBlocks::open_round(int number) {
           {figure_in(p), ": cannot enter ", results::printable(path), ": ", std::strerror(errno)});
     }
     for (auto& worker : workers_) {
-      if (!blocks::prepare(*worker, test_)) {
+      if (!blocks::prepare(*worker, test_.id)) {
         return results::concat(
             {figure_in(p), ": cannot make the file to read (", worker->name, ")"});
       }
@@ -120,7 +100,7 @@ void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
     RoundDirectory& d = directories[p];
     if (d.fd >= 0) {
       if (::fchdir(d.fd) == 0) {
-        for (auto& worker : workers_) tidy(*worker, test_);
+        for (auto& worker : workers_) tidy(*worker, test_.id);
       }
       ::close(d.fd);
     }
@@ -133,7 +113,7 @@ void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
 
 std::string FigureBlocks::figure_in(std::size_t place) const {
   return results::concat(
-      {results::test_name(result_test(test_)), " ",
+      {results::test_name(test_.words), " ",
        results::scope_name(threads_ == 0 ? results::Scope::single : results::Scope::overall),
        " in ", results::printable(places_[place].label)});
 }
@@ -153,24 +133,42 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
                                  current_[place].name, ": ", std::strerror(errno)});
     return m;
   }
-  if (threads_ == 0) {
-    BlockTiming t = run_block(*workers_.front(), test_, count);
-    m.seconds = t.seconds;
-    m.rate = t.rate;
-    if (t.outcome != outcome_measured) m.outcome = t.outcome;
-    return m;
-  }
+  if (threads_ != 0) return team_block(count);
+  BlockTiming t = run_block(*workers_.front(), test_.id, count);
+  m.seconds = t.seconds;
+  m.rate = t.rate;
+  if (t.outcome != outcome_measured) m.outcome = t.outcome;
+  return m;
+}
+
+FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
+  Measured m;
   std::vector<BlockTiming> timings(static_cast<std::size_t>(threads_));
+  std::vector<test_outcome> ready(static_cast<std::size_t>(threads_), outcome_not_run);
   int team = 0;
 #pragma omp parallel num_threads(threads_)
   {
     const int n = omp_get_thread_num();
+    const auto slot = static_cast<std::size_t>(n);
 #pragma omp single
     team = omp_get_num_threads();
-    // Every thread starts its span together with the others, as in the
-    // benchmark's regions.
+    // Every thread's untimed work is done before any thread's span starts,
+    // and closing waits until every span has ended: the spans start
+    // together, as in the benchmark's regions, and hold the timed calls
+    // alone.
+    if (n < threads_) ready[slot] = ready_block(*workers_[slot], test_.id);
 #pragma omp barrier
-    if (n < threads_) timings[static_cast<std::size_t>(n)] = run_block(*workers_[n], test_, count);
+    if (n < threads_ && ready[slot] == outcome_measured) {
+      timings[slot] = timed_block(*workers_[slot], test_.id, count);
+    }
+#pragma omp barrier
+    if (n < threads_) {
+      if (ready[slot] == outcome_measured) {
+        finish_block(*workers_[slot], test_.id, timings[slot]);
+      } else {
+        timings[slot].outcome = ready[slot];
+      }
+    }
   }
   if (team != threads_) {
     m.outcome = outcome_not_run;
@@ -192,51 +190,81 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
 
 std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const {
   double scaled = seconds > 0 ? static_cast<double>(count) * block_seconds_ / seconds
-                              : static_cast<double>(largest_count(test_));
-  scaled = std::clamp(scaled, 1.0, static_cast<double>(largest_count(test_)));
+                              : static_cast<double>(largest_count(test_.id));
+  scaled = std::clamp(scaled, 1.0, static_cast<double>(largest_count(test_.id)));
   return static_cast<std::int64_t>(std::llround(scaled));
 }
 
-RoundResult FigureBlocks::round(int number) {
-  RoundResult result;
+std::string FigureBlocks::probe_count() {
+  // Probes in the reference directory, doubling until a block lasts a
+  // quarter of the aim, then scaled to the aim. Not recorded. Each count
+  // runs twice and the faster counts, so that a cold first call (the
+  // first file of a directory, a symbol bound on first use) does not stop
+  // the doubling at a count far too small.
+  std::int64_t probe = 1;
+  for (;;) {
+    double fastest = 0;
+    for (int repeat = 0; repeat < 2; repeat++) {
+      if (interrupted_()) return "";
+      Measured m = block(0, probe);
+      if (m.outcome != outcome_measured) return failure_text(0, m);
+      fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
+    }
+    if (fastest >= block_seconds_ / 4 || probe >= largest_count(test_.id)) {
+      count_ = calibrated(probe, fastest);
+      return "";
+    }
+    probe = std::min(probe * 2, largest_count(test_.id));
+  }
+}
+
+RoundResult FigureBlocks::calibrate() {
   const auto begin = std::chrono::steady_clock::now();
-  if (current_.empty()) {
-    if (std::string problem = open_round(number); !problem.empty()) {
+  RoundResult result;
+  if (std::string problem = open_round(0); !problem.empty()) {
+    result.failure = problem;
+    return result;
+  }
+  if (!is_bulk(test_.id)) {
+    if (std::string problem = probe_count(); !problem.empty()) {
       result.failure = problem;
       return result;
     }
-  }
-  const std::vector<int> order =
-      results::blocks::round_order(static_cast<int>(places_.size()), number);
-  if (count_ == 0) {
-    // Probes in the reference directory, doubling until a block lasts a
-    // quarter of the aim, then scaled to the aim. Not recorded. Each count
-    // runs twice and the faster counts, so that a cold first call (the
-    // first file of a directory, a symbol bound on first use) does not
-    // stop the doubling at a count far too small.
-    std::int64_t probe = 1;
-    for (;;) {
-      double fastest = 0;
-      for (int repeat = 0; repeat < 2; repeat++) {
-        if (interrupted_()) {
-          result.interrupted = true;
-          return result;
-        }
-        Measured m = block(0, probe);
-        if (m.outcome != outcome_measured) {
-          result.failure = failure_text(0, m);
-          return result;
-        }
-        fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
-      }
-      if (fastest >= block_seconds_ / 4 || probe >= largest_count(test_)) {
-        count_ = calibrated(probe, fastest);
-        break;
-      }
-      probe = std::min(probe * 2, largest_count(test_));
+    if (interrupted_()) {
+      result.interrupted = true;
+      return result;
     }
   }
-  double round_seconds = 0;
+  result = run_round(0);
+  if (!result.failure.empty() || result.interrupted) return result;
+  // Round 0's blocks in every directory set the count of the rounds after.
+  if (!is_bulk(test_.id)) {
+    double seconds = 0;
+    for (const results::blocks::Block& b : result.blocks) seconds += b.seconds;
+    count_ = calibrated(count_, seconds / static_cast<double>(result.blocks.size()));
+  }
+  result.wall_seconds = since(begin);
+  for (results::blocks::Block& b : result.blocks) b.round_seconds = result.wall_seconds;
+  return result;
+}
+
+RoundResult FigureBlocks::round(int number) {
+  const auto begin = std::chrono::steady_clock::now();
+  RoundResult result;
+  if (std::string problem = open_round(number); !problem.empty()) {
+    result.failure = problem;
+    return result;
+  }
+  result = run_round(number);
+  result.wall_seconds = since(begin);
+  for (results::blocks::Block& b : result.blocks) b.round_seconds = result.wall_seconds;
+  return result;
+}
+
+RoundResult FigureBlocks::run_round(int number) {
+  RoundResult result;
+  const std::vector<int> order =
+      results::blocks::round_order(static_cast<int>(places_.size()), number);
   for (std::size_t position = 0; position < order.size(); position++) {
     if (interrupted_()) {
       result.interrupted = true;
@@ -248,20 +276,15 @@ RoundResult FigureBlocks::round(int number) {
       result.failure = failure_text(place, m);
       return result;
     }
-    round_seconds += m.seconds;
-    result.blocks.push_back({places_[place].label, result_test(test_),
+    result.blocks.push_back({places_[place].label, test_.words,
                              threads_ == 0 ? results::Scope::single : results::Scope::overall,
                              number, static_cast<int>(position), count_, m.seconds, m.rate});
-  }
-  if (number == 0 && !is_bulk(test_)) {
-    count_ = calibrated(count_, round_seconds / static_cast<double>(order.size()));
   }
   // The round before is removed only now, so that this round's files were
   // made while its files still held their pages.
   retire(previous_);
   previous_ = std::move(current_);
   current_.clear();
-  result.wall_seconds = since(begin);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The blocks of one figure in every directory: a test in the single-thread
-// scope or in the team scope, its count set in round 0 and kept after, and
-// each round's blocks in the order results::blocks::round_order gives.
+// scope or in the team scope, its count set by the calibration (round 0)
+// and kept after, and each round's blocks in the order
+// results::blocks::round_order gives.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,26 @@
 
 namespace compare::blocks {
 
+// A test as the benchmark knows it and as the summary and blocks.csv name it.
+struct FigureTest {
+  test_id id;
+  results::Test words;
+};
+
+// The six tests, in the order the benchmark runs them: the one list the
+// comparison measures by.
+inline constexpr FigureTest figure_tests[] = {
+    {test_stream_files, results::Test::files_streams},
+    {test_descriptor_files, results::Test::files_descriptors},
+    {test_bytewise_write, results::Test::bytewise_write},
+    {test_bytewise_read, results::Test::bytewise_read},
+    {test_bulk_read, results::Test::bulk_read},
+    {test_bulk_write, results::Test::bulk_write},
+};
+
+// Whether the test moves the whole file once a block (no count to scale).
+constexpr bool is_bulk(test_id test) { return test == test_bulk_read || test == test_bulk_write; }
+
 // Where a directory's blocks run: its label and its work subdirectory,
 // held open so that every block starts from it.
 struct Place {
@@ -28,16 +49,13 @@ struct Place {
 struct RoundResult {
   std::vector<results::blocks::Block> blocks;  // 2d blocks in measuring order
   double wall_seconds = 0;                     // the round, untimed work included
-  std::string failure;  // a failed call: its test and directory, told in full
+  std::string failure;  // a failed call: its test, scope and directory, told in full
   bool interrupted = false;
 };
 
 // What a figure's rounds come from: the real blocks, or in tests a seeded
-// series of rates.
+// series of rates. Round 0 is the calibration.
 using RoundSource = std::function<RoundResult(int round)>;
-
-// The test's words as the summary and blocks.csv give them.
-results::Test result_test(test_id test);
 
 // Runs the blocks of one test and scope (threads 0: the single-thread
 // scope) in every place, in the order of the rounds. Every round works in
@@ -49,48 +67,53 @@ results::Test result_test(test_id test);
 // Made per figure; the destructor removes what it made.
 class FigureBlocks {
  public:
-  FigureBlocks(std::vector<Place> places, test_id test, int threads, double block_seconds,
+  FigureBlocks(std::vector<Place> places, FigureTest test, int threads, double block_seconds,
                std::function<bool()> interrupted);
   ~FigureBlocks();
   FigureBlocks(const FigureBlocks&) = delete;
   FigureBlocks& operator=(const FigureBlocks&) = delete;
 
-  // Makes round 0's subdirectories and files; empty on success, else the
-  // failure's text.
-  std::string prepare();
-
-  // One round: round 0 first sets the count from probes in the reference
-  // directory, then the round's blocks run, and their times fix the count
+  // Round 0: probes in the reference directory set the count, round 0's
+  // blocks run at it in every directory, and their times set the count
   // of the later rounds (the same in every directory).
+  RoundResult calibrate();
+
+  // A later round, at the count the calibration set.
   RoundResult round(int number);
+
+  // calibrate() for round 0, else round(number).
+  RoundResult next(int number) { return number == 0 ? calibrate() : round(number); }
 
   std::int64_t count() const { return count_; }
 
  private:
   struct Measured;
-  // A place's subdirectory for one round: made, opened, and its files made.
+  // A place's subdirectory for one round: made and opened.
   struct RoundDirectory {
     std::string name;
     int fd = -1;
   };
   std::vector<std::size_t> shuffled_places();
-  // Makes the round's subdirectories and files; current_ is empty again
-  // once the round's blocks are done.
+  // Makes the round's subdirectories and files.
   std::string open_round(int number);
+  // The round's blocks in its order, at the count set; then the round
+  // before is removed.
+  RoundResult run_round(int number);
+  std::string probe_count();
   void retire(std::vector<RoundDirectory>& directories);
   Measured block(std::size_t place, std::int64_t count);
-  // "bulk-read overall in B": the figure and the directory a failure is in.
+  Measured team_block(std::int64_t count);
   std::string figure_in(std::size_t place) const;
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
 
   std::vector<Place> places_;
-  test_id test_;
+  FigureTest test_;
   int threads_;  // 0: the single-thread scope
   double block_seconds_;
   std::function<bool()> interrupted_;
   std::vector<std::unique_ptr<Worker>> workers_;  // [thread], in every place
-  std::vector<RoundDirectory> current_;           // [place], this round's; empty between rounds
+  std::vector<RoundDirectory> current_;           // [place], this round's
   std::vector<RoundDirectory> previous_;          // [place], kept until this round is done
   std::mt19937 shuffle_;
   std::int64_t count_ = 0;

@@ -1,4 +1,5 @@
-// Each block opens, rewinds and closes outside its timed span; inside run
+// Each block opens, rewinds and closes outside its timed span, in
+// ready_block before it and finish_block after it; inside timed_block run
 // the shared bodies of src/phases alone, counted as the benchmark counts.
 #include "compare/blocks/block_work.hpp"
 
@@ -54,7 +55,33 @@ bool prepare(Worker& worker, test_id test) {
   return worker.buffer != nullptr && make_full_file(worker.name, worker.buffer.get());
 }
 
-BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
+test_outcome ready_block(Worker& w, test_id test) {
+  switch (test) {
+    case test_bytewise_write:
+      w.out.open(w.name, std::ios::out | std::ios::binary);
+      break;
+    case test_bytewise_read:
+      open_for_bytewise_read(w.in, w.name);
+      break;
+    case test_bulk_read:
+      // The file is written anew before every read, untimed, so that where
+      // the kernel put one copy of it is not a property of its directory
+      // for the whole comparison but varies from round to round.
+      if (!make_full_file(w.name, w.buffer.get())) return outcome_write_failed;
+      open_and_size(w.in, w.name, w.size);
+      w.in.seekg(0);
+      break;
+    case test_bulk_write:
+      // Each write creates its copy anew, as the benchmark's one write does.
+      std::remove(w.copy);
+      break;
+    default:
+      break;
+  }
+  return outcome_measured;
+}
+
+BlockTiming timed_block(Worker& w, test_id test, std::int64_t count) {
   BlockTiming t;
   double start = 0, end = 0;
   const double done = static_cast<double>(count);
@@ -63,7 +90,6 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
       timed_span(start, end, t.seconds, t.rate, done, [&] {
         for (std::int64_t i = 0; i < count; i++) stream_file_cycle(w.out, w.in, w.name);
       });
-      t.outcome = stream_cycles_outcome(w.out, w.in);
       break;
     case test_descriptor_files:
       if (w.thread < 0) {
@@ -77,13 +103,9 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
             named_descriptor_file_cycle(w.name, sizeof w.name, w.thread, w.fd);
         });
       }
-      t.outcome = descriptor_cycles_outcome(w.fd);
       break;
     case test_bytewise_write:
-      w.out.open(w.name, std::ios::out | std::ios::binary);
       timed_span(start, end, t.seconds, t.rate, done, [&] { write_bytes_bytewise(w.out, count); });
-      t.outcome = bytewise_write_outcome(w.out);
-      w.out.close();
       break;
     case test_bytewise_read: {
       // The byte goes to a local, as in the benchmark's spans: a member
@@ -91,33 +113,45 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
       // compiler knows, and the stream's state would be loaded anew for
       // every byte.
       char c = 0;
-      open_for_bytewise_read(w.in, w.name);
       timed_span(start, end, t.seconds, t.rate, done, [&] { read_bytes_bytewise(w.in, c, count); });
-      t.outcome = bytewise_read_outcome(w.in);
-      w.in.close();
       w.byte = c;
       break;
     }
     case test_bulk_read:
-      // The file is written anew before every read, untimed, so that where
-      // the kernel put one copy of it is not a property of its directory
-      // for the whole comparison but varies from round to round.
-      if (!make_full_file(w.name, w.buffer.get())) {
-        t.outcome = outcome_write_failed;
-        break;
-      }
-      open_and_size(w.in, w.name, w.size);
-      w.in.seekg(0);
       timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,
                  [&] { read_whole_file(w.in, w.buffer.get(), w.size); });
+      break;
+    case test_bulk_write:
+      timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,
+                 [&] { write_copy(w.out, w.copy, w.buffer.get(), file_length); });
+      break;
+    default:
+      break;
+  }
+  return t;
+}
+
+void finish_block(Worker& w, test_id test, BlockTiming& t) {
+  switch (test) {
+    case test_stream_files:
+      t.outcome = stream_cycles_outcome(w.out, w.in);
+      break;
+    case test_descriptor_files:
+      t.outcome = descriptor_cycles_outcome(w.fd);
+      break;
+    case test_bytewise_write:
+      t.outcome = bytewise_write_outcome(w.out);
+      w.out.close();
+      break;
+    case test_bytewise_read:
+      t.outcome = bytewise_read_outcome(w.in);
+      w.in.close();
+      break;
+    case test_bulk_read:
       t.outcome = bulk_read_outcome(w.in, w.size, file_length, w.buffer != nullptr);
       w.in.close();
       break;
     case test_bulk_write:
-      // Each write creates its copy anew, as the benchmark's one write does.
-      std::remove(w.copy);
-      timed_span(start, end, t.seconds, t.rate, bulk_bytes_done,
-                 [&] { write_copy(w.out, w.copy, w.buffer.get(), file_length); });
       t.outcome = bulk_write_outcome(w.out, w.buffer != nullptr);
       w.out.close();
       break;
@@ -126,6 +160,16 @@ BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
   }
   w.in.clear();
   w.out.clear();
+}
+
+BlockTiming run_block(Worker& w, test_id test, std::int64_t count) {
+  if (const test_outcome ready = ready_block(w, test); ready != outcome_measured) {
+    BlockTiming failed;
+    failed.outcome = ready;
+    return failed;
+  }
+  BlockTiming t = timed_block(w, test, count);
+  finish_block(w, test, t);
   return t;
 }
 

@@ -53,8 +53,18 @@ std::shared_ptr<char[]> make_fill_buffer();
 // not be made. The worker's buffer must be set for the tests that need it.
 bool prepare(Worker& worker, test_id test);
 
-// One block of count iterations (file cycles or bytes; the bulk tests
-// ignore it and move the whole file once) in the current directory.
+// A block in three steps, so that a team's untimed work all lies outside
+// every thread's timed span: ready_block does the untimed work before the
+// span (opens the file, writes anew the file a bulk read reads, removes
+// the copy a bulk write makes) and returns outcome_measured when the block
+// can run; timed_block runs the timed span alone, count iterations (file
+// cycles or bytes; the bulk tests move the whole file once); finish_block
+// checks how its calls went and closes what ready_block opened.
+test_outcome ready_block(Worker& worker, test_id test);
+BlockTiming timed_block(Worker& worker, test_id test, std::int64_t count);
+void finish_block(Worker& worker, test_id test, BlockTiming& timing);
+
+// The three steps in turn, for one thread, in the current directory.
 BlockTiming run_block(Worker& worker, test_id test, std::int64_t count);
 
 // Removes the test's files from the current directory.

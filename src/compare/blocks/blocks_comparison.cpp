@@ -1,7 +1,8 @@
 // The steps in order: refusals, the output folder and environments, a
 // fresh work subdirectory in every directory, the twelve figures (the six
-// tests in one thread, then in the team), the files and the summary, and
-// the work subdirectories removed whatever happened.
+// tests in one thread, then in the team) within the time budget, the work
+// subdirectories removed whatever happened, the ending told, then the
+// files and the summary.
 #include "compare/blocks/blocks_comparison.hpp"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "compare/blocks/block_progress.hpp"
 #include "compare/blocks/block_runner.hpp"
 #include "compare/blocks/blocks_output.hpp"
+#include "compare/blocks/budget.hpp"
 #include "compare/blocks/figure_rounds.hpp"
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
@@ -39,11 +41,25 @@ namespace compare::blocks {
 namespace {
 
 constexpr const char* program = program_name;
-constexpr int scopes = 2;
 
-// The six tests in the order the benchmark runs them.
-constexpr test_id test_order[] = {test_stream_files,  test_descriptor_files, test_bytewise_write,
-                                  test_bytewise_read, test_bulk_read,        test_bulk_write};
+// One headline figure: a test, in one thread (threads 0) or in the team.
+struct Figure {
+  FigureTest test;
+  int threads;
+  results::Scope scope() const {
+    return threads == 0 ? results::Scope::single : results::Scope::overall;
+  }
+};
+
+// The twelve figures in the order they are measured: the six tests in one
+// thread, then in the team.
+std::vector<Figure> all_figures(int threads) {
+  std::vector<Figure> figures;
+  for (int team : {0, threads}) {
+    for (const FigureTest& test : figure_tests) figures.push_back({test, team});
+  }
+  return figures;
+}
 
 struct Directory {
   Target target;
@@ -143,6 +159,86 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
   return "";
 }
 
+// What the figures gave: every complete round's blocks, each figure's
+// record, the figures the time ended early, and the first failure.
+struct Measured {
+  std::vector<results::blocks::Block> table;
+  std::vector<FigureRecord> records;
+  std::vector<results::blocks::Unfinished> unfinished;
+  std::string failure;
+};
+
+// Measures the figures in order until one fails or a signal comes; a
+// figure whose first stage the time left cannot hold is not begun.
+Measured measure_figures(const Options& options, const std::vector<Place>& places,
+                         const std::vector<std::string>& labels,
+                         const results::blocks::Settings& settings, int threads,
+                         BlockProgress& progress) {
+  // The team: every region with exactly the threads asked for.
+  omp_set_dynamic(0);
+  omp_set_max_active_levels(1);
+  const BlocksOptions& asked = options.blocks;
+  const auto begin = std::chrono::steady_clock::now();
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  };
+  auto time_left = [&] { return asked.time_seconds - spent(); };
+  const std::vector<Figure> figures = all_figures(threads);
+  const int d = static_cast<int>(places.size());
+  Measured measured;
+  for (std::size_t i = 0; i < figures.size(); i++) {
+    const Figure& figure = figures[i];
+    const int number = static_cast<int>(i) + 1;
+    const double needed = first_stage_estimate(figure.test.id, d, asked.block_seconds);
+    const double left = time_left();
+    if (left < needed) {
+      measured.unfinished.push_back(
+          {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
+      continue;
+    }
+    FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds, interrupted_now);
+    const double share =
+        next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
+    FigureRecord record =
+        run_figure([&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(),
+                   labels, settings, share, time_left, measured.table,
+                   [&](const FigureRecord& r) { progress.round(number, r); });
+    measured.records.push_back(record);
+    if (!record.failure.empty()) {
+      measured.failure = record.failure;
+      break;
+    }
+    if (record.interrupted) break;
+    if (record.out_of_time && record.rounds < record.first_stage) {
+      measured.unfinished.push_back(
+          {figure.test.words, figure.scope(), record.rounds, std::max(0.0, left), needed});
+    }
+    progress.settled(number, record);
+  }
+  return measured;
+}
+
+// The exit status and what standard error says of the ending.
+int ending_status(const Measured& measured, const std::vector<std::string>& leftovers,
+                  std::ostream& err) {
+  int status = exit_all_ran;
+  if (!measured.failure.empty()) {
+    err << program << ": a call failed in a block: " << measured.failure
+        << "; that figure and the ones after it were not measured\n";
+    status = exit_run_failed;
+  }
+  take_pending_signals();
+  if (const int signal = interruption(); signal != 0) {
+    err << program << ": interrupted by " << signal_name(signal)
+        << ": the rounds done so far are summarised\n";
+  }
+  if (!leftovers.empty()) {
+    tell_leftovers(err, leftovers);
+    status = exit_run_failed;
+  }
+  return status;
+}
+
 }  // namespace
 
 int run_blocks_comparison(const Options& options, std::ostream& out, std::ostream& err,
@@ -189,72 +285,16 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
     places.push_back({d.target.label, d.work, d.fd});
     labels.push_back(d.target.label);
   }
-  results::blocks::Settings settings;
-  settings.alpha = options.alpha;
-  settings.margin_percent = options.margin;
-  settings.precision_percent = options.precision;
-
-  const int figures = scopes * static_cast<int>(std::size(test_order));
-  BlockProgress progress(err, err_is_terminal, figures, options.time_seconds);
-  std::vector<results::blocks::Block> table;
-  std::vector<FigureRecord> records;
-  std::string failure;
-  bool interrupted = false;
-  const auto begin = std::chrono::steady_clock::now();
-  int figure = 0;
-  for (int scope = 0; scope < scopes && failure.empty() && !interrupted; scope++) {
-    if (scope == 1) {
-      // The team: every region with exactly the threads asked for.
-      omp_set_dynamic(0);
-      omp_set_max_active_levels(1);
-    }
-    for (test_id test : test_order) {
-      figure++;
-      FigureBlocks blocks(places, test, scope == 0 ? 0 : threads, options.block_seconds,
-                          interrupted_now);
-      if (std::string problem = blocks.prepare(); !problem.empty()) {
-        failure = problem;
-        break;
-      }
-      const double spent =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-      const double share = next_share(options.time_seconds, spent, figures - figure + 1);
-      FigureRecord record = run_figure(
-          [&](int number) { return blocks.round(number); }, result_test(test),
-          scope == 0 ? results::Scope::single : results::Scope::overall, labels, settings, share,
-          table, [&](const FigureRecord& r) { progress.round(figure, r); });
-      records.push_back(record);
-      if (!record.failure.empty()) {
-        failure = record.failure;
-        break;
-      }
-      if (record.interrupted) {
-        interrupted = true;
-        break;
-      }
-      progress.settled(figure, record);
-    }
-  }
+  const results::blocks::Settings settings{options.alpha, options.blocks.margin,
+                                           options.blocks.precision};
+  BlockProgress progress(err, err_is_terminal, 2 * static_cast<int>(std::size(figure_tests)),
+                         options.blocks.time_seconds);
+  Measured measured = measure_figures(options, places, labels, settings, threads, progress);
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
   if (home >= 0) ::close(home);
+  int status = ending_status(measured, leftovers, err);
 
-  int status = exit_all_ran;
-  if (!failure.empty()) {
-    err << program << ": a call failed in a block: " << failure
-        << "; that figure and the ones after it were not measured\n";
-    status = exit_run_failed;
-  }
-  take_pending_signals();
-  const int signal = interruption();
-  if (interrupted || signal != 0) {
-    err << program << ": interrupted by " << signal_name(signal)
-        << ": the rounds done so far are summarised\n";
-  }
-  if (!leftovers.empty()) {
-    tell_leftovers(err, leftovers);
-    status = exit_run_failed;
-  }
   Outputs outputs;
   outputs.out = claim.path();
   outputs.labels = labels;
@@ -263,12 +303,13 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
     outputs.environments.emplace_back(environment);
   outputs.settings = settings;
   outputs.threads = threads;
-  outputs.time_seconds = options.time_seconds;
-  outputs.block_seconds = options.block_seconds;
+  outputs.time_seconds = options.blocks.time_seconds;
+  outputs.block_seconds = options.blocks.block_seconds;
   outputs.svg = options.svg;
-  outputs.table = std::move(table);
-  outputs.records = std::move(records);
-  outputs.signal = signal;
+  outputs.table = std::move(measured.table);
+  outputs.records = std::move(measured.records);
+  outputs.unfinished = std::move(measured.unfinished);
+  outputs.signal = interruption();
   if (!write_outputs(outputs, out, err)) status = exit_run_failed;
   out.flush();
   const bool written = static_cast<bool>(out);

@@ -5,13 +5,13 @@
 
 #include <ostream>
 
-#include "compare/comparison.hpp"
+#include "compare/options.hpp"
 
 namespace compare::blocks {
 
-// Returns the exit status: 0 when every figure was measured, 1 when a
-// call in a block failed, 2 when refused before measuring anything, 128 +
-// the signal when interrupted by SIGINT or SIGTERM.
+// Returns the exit status: 0 when every figure was measured (or ended by
+// the time budget), 1 when a call in a block failed, 2 when refused before
+// measuring anything, 128 + the signal when a signal ended it.
 int run_blocks_comparison(const Options& options, std::ostream& out, std::ostream& err,
                           bool err_is_terminal);
 

@@ -43,6 +43,7 @@ bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err)
           {record.test, record.scope, record.share, record.first_stage_seconds});
     }
   }
+  comparison.unfinished = outputs.unfinished;
   comparison.blocks = outputs.table;
 
   bool ok = true;

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "compare/blocks/figure_rounds.hpp"
-#include "compare/comparison.hpp"
-#include "results/model/paired_blocks.hpp"
+#include "results/model/blocks_comparison.hpp"
 
 namespace compare::blocks {
 
@@ -21,13 +20,14 @@ struct Outputs {
   std::vector<std::string> folders;  // OUT/<label> of each
   std::vector<std::optional<results::Environment>> environments;  // of each, as recorded
   results::blocks::Settings settings;
-  int threads = 1;                            // the team's size
-  double time_seconds = 0;                    // --time
-  double block_seconds = 0;                   // --block-seconds
-  std::string svg;                            // empty: no chart
-  std::vector<results::blocks::Block> table;  // every complete round's blocks
-  std::vector<FigureRecord> records;          // the figures measured, in order
-  int signal = 0;                             // SIGINT or SIGTERM that stopped it, or 0
+  int threads = 1;                                      // the team's size
+  double time_seconds = 0;                              // --time
+  double block_seconds = 0;                             // --block-seconds
+  std::string svg;                                      // empty: no chart
+  std::vector<results::blocks::Block> table;            // every complete round's blocks
+  std::vector<FigureRecord> records;                    // the figures measured, in order
+  std::vector<results::blocks::Unfinished> unfinished;  // figures the time ended early
+  int signal = 0;                                       // the signal that stopped it, or 0
 };
 
 // Writes the files and the summary; false after telling what could not be

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "results/model/environment.hpp"
@@ -23,6 +22,16 @@ struct Overrun {
   double seconds = 0;        // what its first stage took
 };
 
+// A figure the time budget ended before its first stage was in: not
+// started at all (rounds 0), or stopped within its first stage.
+struct Unfinished {
+  Test test;
+  Scope scope;
+  int rounds = 0;             // rounds done after round 0
+  double left_seconds = 0;    // of the budget, when the figure was due to start
+  double needed_seconds = 0;  // what its first stage was expected to take
+};
+
 struct BlocksComparison {
   // The directories' labels, the reference first; each names the folder
   // OUT/<label>/ that holds its environment.json.
@@ -36,11 +45,8 @@ struct BlocksComparison {
   double block_seconds = 0;        // --block-seconds
   std::optional<int> stopped_by;   // the signal that ended it, if one did
   std::vector<Overrun> overruns;
+  std::vector<Unfinished> unfinished;
   std::vector<Block> blocks;
 };
-
-// The first line of blocks.csv, which holds one row per block.
-inline constexpr std::string_view blocks_csv_header =
-    "directory,test,scope,round,position,count,seconds,rate";
 
 }  // namespace results::blocks

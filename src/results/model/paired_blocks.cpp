@@ -1,6 +1,7 @@
 // Paired short blocks: the ratio of each directory to the reference, its
-// simultaneous interval (batch-means variance of the first stage, Student t,
-// Bonferroni), the two-stage number of rounds and the verdict.
+// simultaneous interval (batch means of whole turns over the rounds after
+// the first stage and over all of them, Student t, Bonferroni), the number of rounds from the first
+// stage alone, the verdict, and the rounds the machine stalled in.
 #include "results/model/paired_blocks.hpp"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 
 namespace results::blocks {
 
@@ -34,6 +37,14 @@ std::optional<int> rounds_for_half_width(double quantile, double variance, doubl
   return n < 1 ? 1 : n;
 }
 
+// n rounded up to whole first stages, or nullopt past the largest int.
+std::optional<int> whole_stages(int n, int directories) {
+  const int step = first_stage_rounds(directories);
+  const long long up = (static_cast<long long>(n) + step - 1) / step * step;
+  if (up > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(std::max<long long>(up, step));
+}
+
 // Whether the verdict is settled by an interval of `half_width` about
 // `mean` with margin `margin` (all on the log scale).
 Verdict verdict_of(double mean, double half_width, double margin, bool with_margin) {
@@ -45,7 +56,19 @@ Verdict verdict_of(double mean, double half_width, double margin, bool with_marg
   return Verdict::undecided;
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
+  return values[middle];
+}
+
 }  // namespace
+
+int turn_rounds(int directories) { return directories < 1 ? 1 : directories; }
+
+int first_stage_rounds(int directories) { return batch_count * turn_rounds(directories); }
 
 std::vector<int> round_order(int directories, int round) {
   std::vector<int> order;
@@ -61,24 +84,31 @@ int family_size(int directories) {
   return directories < 2 ? 0 : static_cast<int>(all_tests.size()) * 2 * (directories - 1);
 }
 
-double first_stage_variance(std::span<const double> round_log_ratios) {
-  if (round_log_ratios.size() < static_cast<std::size_t>(first_stage_rounds)) {
-    throw std::invalid_argument("the first stage needs " + std::to_string(first_stage_rounds) +
-                                " rounds");
+std::size_t usable_rounds(std::size_t rounds, int directories) {
+  const auto step = static_cast<std::size_t>(batch_count * turn_rounds(directories));
+  return rounds / step * step;
+}
+
+double batch_variance(std::span<const double> round_log_ratios, int directories) {
+  const std::size_t rounds = usable_rounds(round_log_ratios.size(), directories);
+  if (rounds == 0) {
+    throw std::invalid_argument("the batches need " +
+                                std::to_string(first_stage_rounds(directories)) + " rounds");
   }
+  const std::size_t length = rounds / batch_count;
   double means[batch_count];
   double grand = 0;
   for (int b = 0; b < batch_count; b++) {
     double sum = 0;
-    for (int i = 0; i < batch_length; i++) sum += round_log_ratios[b * batch_length + i];
-    means[b] = sum / batch_length;
+    for (std::size_t i = 0; i < length; i++) sum += round_log_ratios[b * length + i];
+    means[b] = sum / static_cast<double>(length);
     grand += means[b];
   }
   grand /= batch_count;
   double squares = 0;
   for (double mean : means) squares += (mean - grand) * (mean - grand);
   // The variance of a batch mean, times the batch's length: one round's.
-  return squares / (batch_count - 1) * batch_length;
+  return squares / (batch_count - 1) * static_cast<double>(length);
 }
 
 double interval_quantile(double alpha, int family_size) {
@@ -89,25 +119,45 @@ double interval_quantile(double alpha, int family_size) {
 }
 
 int planned_rounds(double variance, const Settings& settings, int family_size,
-                   int affordable_rounds) {
-  const int cap = affordable_rounds < first_stage_rounds ? first_stage_rounds : affordable_rounds;
+                   int affordable_rounds, int directories) {
+  const int step = first_stage_rounds(directories);
+  const int cap = std::max(step, affordable_rounds / step * step);
   const std::optional<int> wanted =
       rounds_for_half_width(interval_quantile(settings.alpha, family_size), variance,
                             log_scale(settings.precision_percent));
-  if (!wanted || *wanted > cap) return cap;
-  return *wanted < first_stage_rounds ? first_stage_rounds : *wanted;
+  const std::optional<int> whole = wanted ? whole_stages(*wanted, directories) : std::nullopt;
+  if (!whole || *whole > cap) return cap;
+  return *whole;
 }
 
 Estimate estimate(std::span<const double> round_log_ratios, const Settings& settings,
-                  int family_size) {
+                  int family_size, int directories) {
   Estimate result;
-  result.variance = first_stage_variance(round_log_ratios);
-  result.rounds = static_cast<int>(round_log_ratios.size());
+  const std::size_t rounds = usable_rounds(round_log_ratios.size(), directories);
+  const std::span<const double> used = round_log_ratios.first(rounds);
+  // With rounds after the first stage, the larger of their variance and
+  // that of all the rounds. The later rounds' alone give an interval that
+  // holds its level exactly: given their number, which the first stage
+  // alone chose, they are fresh rounds. A larger variance only widens it,
+  // and all the rounds' counts a stall wherever it fell: one in the first
+  // stage, which made the rounds many and moves their mean, as well as one
+  // after it. (All the rounds' alone would reuse the first stage, which
+  // chose their number, and come out narrow when that number lands just
+  // above the first stage.) With no round after the first stage, the
+  // first stage's own: the plain two-stage interval.
+  const auto first = static_cast<std::size_t>(first_stage_rounds(directories));
+  result.variance = batch_variance(used, directories);
+  if (rounds > first) {
+    result.variance = std::max(result.variance, batch_variance(used.subspan(first), directories));
+  }
+  result.rounds = static_cast<int>(rounds);
   double sum = 0;
-  for (double value : round_log_ratios) sum += value;
+  for (double value : used) sum += value;
   const double mean = sum / result.rounds;
-  const double quantile = interval_quantile(settings.alpha, family_size);
-  const double half_width = quantile * std::sqrt(result.variance / result.rounds);
+  result.log_ratio = mean;
+  result.standard_error = std::sqrt(result.variance / result.rounds);
+  result.quantile = interval_quantile(settings.alpha, family_size);
+  const double half_width = result.quantile * result.standard_error;
   result.ratio = std::exp(mean);
   result.low = std::exp(mean - half_width);
   result.high = std::exp(mean + half_width);
@@ -125,8 +175,10 @@ Estimate estimate(std::span<const double> round_log_ratios, const Settings& sett
     const double distance = std::abs(mean) > margin ? std::abs(mean) - margin
                             : with_margin           ? margin - std::abs(mean)
                                                     : 0.0;
-    const std::optional<int> needed = rounds_for_half_width(quantile, result.variance, distance);
-    if (needed && *needed > result.rounds) result.rounds_to_settle = needed;
+    const std::optional<int> needed =
+        rounds_for_half_width(result.quantile, result.variance, distance);
+    const std::optional<int> whole = needed ? whole_stages(*needed, directories) : std::nullopt;
+    if (whole && *whole > result.rounds) result.rounds_to_settle = whole;
   }
   return result;
 }
@@ -175,33 +227,104 @@ std::vector<FigureEstimate> estimate_all(std::span<const Block> blocks,
                                          std::span<const std::string> directories,
                                          const Settings& settings) {
   std::vector<FigureEstimate> figures;
-  const int family = family_size(static_cast<int>(directories.size()));
+  const int d = static_cast<int>(directories.size());
+  const int family = family_size(d);
   if (family == 0) return figures;
   for (Test test : all_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
-      // The time of a round: every directory's blocks, since a round more
-      // for one figure means a round more of all of them.
-      double seconds = 0;
-      std::map<int, bool> rounds;
+      // The time of a round: its wall time where the table has it, else
+      // its blocks' timed seconds; a round more for one figure means a
+      // round more of all of them.
+      std::map<int, double> round_seconds;
       for (const Block& block : blocks) {
         if (block.test != test || block.scope != scope || block.round < 1) continue;
-        if (!std::isfinite(block.seconds) || block.seconds < 0) continue;
-        seconds += block.seconds;
-        rounds[block.round] = true;
+        if (block.round_seconds > 0 && std::isfinite(block.round_seconds)) {
+          round_seconds[block.round] = block.round_seconds;
+        } else if (std::isfinite(block.seconds) && block.seconds >= 0) {
+          round_seconds[block.round] += block.seconds;
+        }
       }
+      double seconds = 0;
+      for (const auto& [round, wall] : round_seconds) seconds += wall;
       for (std::size_t i = 1; i < directories.size(); i++) {
         const std::vector<double> ratios =
             round_log_ratios(blocks, directories, test, scope, directories[i]);
-        if (ratios.size() < static_cast<std::size_t>(first_stage_rounds)) continue;
+        if (usable_rounds(ratios.size(), d) == 0) continue;
         FigureEstimate figure{
-            test, scope, directories[i], directories[0], estimate(ratios, settings, family), 0};
-        if (!rounds.empty())
-          figure.seconds_per_round = seconds / static_cast<double>(rounds.size());
+            test, scope, directories[i], directories[0], estimate(ratios, settings, family, d), 0};
+        if (!round_seconds.empty())
+          figure.seconds_per_round = seconds / static_cast<double>(round_seconds.size());
         figures.push_back(std::move(figure));
       }
     }
   }
   return figures;
+}
+
+int plan_rounds(std::span<const Block> blocks, Test test, Scope scope,
+                std::span<const std::string> directories, const Settings& settings,
+                int affordable_rounds) {
+  const int d = static_cast<int>(directories.size());
+  const int family = family_size(d);
+  const int first = first_stage_rounds(d);
+  int planned = first;
+  for (std::size_t i = 1; i < directories.size(); i++) {
+    std::vector<double> ratios = round_log_ratios(blocks, directories, test, scope, directories[i]);
+    if (ratios.size() < static_cast<std::size_t>(first)) continue;
+    ratios.resize(static_cast<std::size_t>(first));
+    planned = std::max(
+        planned, planned_rounds(batch_variance(ratios, d), settings, family, affordable_rounds, d));
+  }
+  return planned;
+}
+
+namespace {
+
+// Stalled rounds per directory, for the blocks that pass the filter.
+template <typename Keep>
+std::vector<int> stalls_where(std::span<const Block> blocks,
+                              std::span<const std::string> directories, Keep keep) {
+  // Each figure's and directory's median block, then the rounds whose
+  // blocks there took more than stall_factor times it.
+  std::map<std::tuple<Test, Scope, std::size_t>, std::vector<double>> seconds;
+  auto index_of = [&](const std::string& label) {
+    std::size_t i = 0;
+    while (i < directories.size() && directories[i] != label) i++;
+    return i;
+  };
+  for (const Block& block : blocks) {
+    if (block.round < 1 || !keep(block) || !std::isfinite(block.seconds)) continue;
+    const std::size_t i = index_of(block.directory);
+    if (i < directories.size()) seconds[{block.test, block.scope, i}].push_back(block.seconds);
+  }
+  std::map<std::tuple<Test, Scope, std::size_t>, double> typical;
+  for (auto& [key, values] : seconds) typical[key] = median(std::move(values));
+  std::set<std::tuple<Test, Scope, std::size_t, int>> stalled;
+  for (const Block& block : blocks) {
+    if (block.round < 1 || !keep(block) || !std::isfinite(block.seconds)) continue;
+    const std::size_t i = index_of(block.directory);
+    if (i == directories.size()) continue;
+    if (block.seconds > stall_factor * typical[{block.test, block.scope, i}]) {
+      stalled.insert({block.test, block.scope, i, block.round});
+    }
+  }
+  std::vector<int> counts(directories.size(), 0);
+  for (const auto& entry : stalled) counts[std::get<2>(entry)]++;
+  return counts;
+}
+
+}  // namespace
+
+std::vector<int> count_stalls(std::span<const Block> blocks,
+                              std::span<const std::string> directories) {
+  return stalls_where(blocks, directories, [](const Block&) { return true; });
+}
+
+std::vector<int> count_stalls(std::span<const Block> blocks,
+                              std::span<const std::string> directories, Test test, Scope scope) {
+  return stalls_where(blocks, directories, [&](const Block& block) {
+    return block.test == test && block.scope == scope;
+  });
 }
 
 }  // namespace results::blocks

@@ -26,13 +26,25 @@ struct Block {
   double seconds;
   double
       rate;  // count / seconds: files/sec or bytes/sec (for overall, the sum of the threads' rates)
+  // The wall time of the block's whole round, untimed work included; 0
+  // when not known (files written before it was recorded).
+  double round_seconds = 0;
 };
 
-// The first stage: this many rounds after round 0, in batches of
-// consecutive rounds, so that correlated neighbours share a batch.
-inline constexpr int first_stage_rounds = 30;
+// The rounds are taken in batches of whole turns: a turn is d rounds for
+// d directories, after which every directory has had every place in a
+// round once, so that what a place does cancels within every batch and
+// not only in the mean. The first stage is batch_count batches of one
+// turn each; every figure's rounds are a whole number of first stages, so
+// that batch_count batches of whole turns cover the first stage and,
+// apart, the rounds after it.
 inline constexpr int batch_count = 10;
-inline constexpr int batch_length = first_stage_rounds / batch_count;
+
+// d rounds for d directories (one for a single directory).
+int turn_rounds(int directories);
+
+// batch_count turns: 20 rounds for two directories, 30 for three.
+int first_stage_rounds(int directories);
 
 struct Settings {
   double alpha = 0.05;           // family-wise; Bonferroni over the family
@@ -53,36 +65,50 @@ std::vector<int> round_order(int directories, int round = 0);
 // beside the reference.
 int family_size(int directories);
 
-// The variance of one round's log ratio, from the means of batch_count
-// batches of batch_length consecutive values among the first
-// first_stage_rounds (batch_count - 1 degrees of freedom). Needs at least
-// first_stage_rounds values.
-double first_stage_variance(std::span<const double> round_log_ratios);
+// The rounds an estimate uses: the most that make batch_count equal batches
+// of whole turns (a figure cut short by a signal or by the time may end
+// between them; its last rounds are left out).
+std::size_t usable_rounds(std::size_t rounds, int directories);
+
+// The variance of one round's log ratio from the means of batch_count
+// equal batches of whole turns over the usable rounds (batch_count - 1
+// degrees of freedom): the variance of a batch mean times the batch's
+// length. Needs at least first_stage_rounds(directories) values.
+double batch_variance(std::span<const double> round_log_ratios, int directories);
 
 // The two-sided Student t quantile for one figure of a family of
 // family_size at family-wise level alpha (Bonferroni), with
 // batch_count - 1 degrees of freedom.
 double interval_quantile(double alpha, int family_size);
 
-// The fewest rounds (never fewer than first_stage_rounds) whose half-width
-// on the log scale, quantile * sqrt(variance / rounds), is within the
-// precision; capped at affordable_rounds when that is at least the first
-// stage. Stein's two-stage rule: decided once, from the first stage alone.
+// The rounds a figure takes, from its first stage's variance alone: the
+// fewest whole first stages whose half-width on the log scale, quantile *
+// sqrt(variance / rounds), is within the precision, capped at
+// affordable_rounds (rounded down to whole first stages, never below one).
+// Decided once, so that no later round can end the figure on a lucky
+// stretch; the later rounds give the interval its variance.
 int planned_rounds(double variance, const Settings& settings, int family_size,
-                   int affordable_rounds);
+                   int affordable_rounds, int directories);
 
 enum class Verdict { higher, lower, equal, undecided };
 
 struct Estimate {
-  int rounds = 0;    // rounds in the estimate (round 0 excluded)
-  double ratio = 0;  // exp of the mean log ratio: directory / reference
-  double low = 0;    // simultaneous interval, ratio scale
+  int rounds = 0;        // rounds in the estimate (round 0 excluded)
+  double log_ratio = 0;  // the mean log ratio over those rounds
+  // Of one round's log ratio, from batch means of whole turns: over the
+  // first stage when no round came after it, else the larger of the
+  // variance over the rounds after it and that over all the rounds.
+  double variance = 0;
+  double standard_error = 0;  // of log_ratio: sqrt(variance / rounds)
+  double quantile = 0;        // Student t with batch_count - 1 degrees of freedom, Bonferroni
+  double ratio = 0;           // exp(log_ratio): directory / reference
+  double low = 0;             // simultaneous interval, ratio scale
   double high = 0;
-  double variance = 0;  // first-stage variance of one round's log ratio
   Verdict verdict = Verdict::undecided;
   double reached_percent = 0;  // half-width reached, as a percentage on the ratio scale
-  // For "undecided": the rounds that would make the interval settle the
-  // question at the measured ratio, when that can be said.
+  // For "undecided": the rounds (whole first stages) that would make the
+  // interval settle the question at the measured ratio, when that can be
+  // said.
   std::optional<int> rounds_to_settle;
   // Whether the ratio and both ends of its interval are finite and above
   // zero. When they are not (log ratios too large for a double to take
@@ -91,10 +117,11 @@ struct Estimate {
   bool bounded = true;
 };
 
-// The estimate from the log ratios of the rounds taken (first stage first,
-// round 0 excluded); needs at least first_stage_rounds of them.
+// The estimate from the log ratios of the rounds taken (round 0 excluded),
+// for a comparison of this many directories; needs at least
+// first_stage_rounds(directories) of them.
 Estimate estimate(std::span<const double> round_log_ratios, const Settings& settings,
-                  int family_size);
+                  int family_size, int directories);
 
 // One headline figure of one directory beside the reference.
 struct FigureEstimate {
@@ -103,7 +130,10 @@ struct FigureEstimate {
   std::string directory;
   std::string reference;
   Estimate estimate;
-  double seconds_per_round = 0;  // mean time of a round's blocks, for "more time would settle it"
+  // The mean wall time of the figure's rounds (their untimed work
+  // included, or the blocks' timed seconds where that is not known), for
+  // "more time would settle it".
+  double seconds_per_round = 0;
 };
 
 // Log ratios of each round (round 0 excluded) for directory `directory`
@@ -115,9 +145,30 @@ std::vector<double> round_log_ratios(std::span<const Block> blocks,
 
 // Every figure the table has enough rounds for, in test order, single
 // before overall, then directories in their order; figures with fewer than
-// first_stage_rounds rounds are left out.
+// a first stage of rounds are left out.
 std::vector<FigureEstimate> estimate_all(std::span<const Block> blocks,
                                          std::span<const std::string> directories,
                                          const Settings& settings);
+
+// The stopping rule whole, as a pure function of the table: the rounds one
+// figure takes once its first stage is in, the most any directory needs
+// for the precision (from the first stage's rounds alone), capped by
+// affordable_rounds (whole first stages, never fewer than one).
+int plan_rounds(std::span<const Block> blocks, Test test, Scope scope,
+                std::span<const std::string> directories, const Settings& settings,
+                int affordable_rounds);
+
+// A block that took more than this many times its figure's median block
+// in its directory (the machine stopped or starved the process) marks its
+// round as a stall.
+inline constexpr double stall_factor = 5;
+
+// Rounds with a stall, per directory (in the directories' order): a round
+// counts for a directory when one of its blocks there is a stall. For one
+// figure when test and scope are given, else over all figures.
+std::vector<int> count_stalls(std::span<const Block> blocks,
+                              std::span<const std::string> directories);
+std::vector<int> count_stalls(std::span<const Block> blocks,
+                              std::span<const std::string> directories, Test test, Scope scope);
 
 }  // namespace results::blocks

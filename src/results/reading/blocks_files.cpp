@@ -28,7 +28,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::size_t fields_per_row = 8;
+constexpr std::size_t fields_per_row = 9;
 constexpr int max_threads = 4096;
 
 // RFC 4180 records, one at a time; a quoted field may hold line ends.
@@ -149,12 +149,14 @@ std::optional<std::string> rate_contradiction(Scope scope, std::int64_t count, d
                  std::to_string(threads), " threads)"});
 }
 
-// A block from a row's fields, or why not.
+// A block from a row's fields (fields_per_row of them, or one fewer in a
+// file without the rounds' wall time), or why not.
 std::optional<Block> block_of(const std::vector<std::string>& fields,
                               const std::vector<std::string>& directories, int threads,
-                              std::string& reason) {
-  if (fields.size() != fields_per_row) {
-    reason = concat({std::to_string(fields.size()), " fields where 8 belong"});
+                              std::size_t expected_fields, std::string& reason) {
+  if (fields.size() != expected_fields) {
+    reason = concat({std::to_string(fields.size()), " fields where ",
+                     std::to_string(expected_fields), " belong"});
     return std::nullopt;
   }
   const std::string_view label = without_csv_guard(fields[0]);
@@ -171,6 +173,9 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
   const std::optional<std::int64_t> count = positive_count(fields[5]);
   const std::optional<double> seconds = positive_finite(fields[6]);
   const std::optional<double> rate = positive_finite(fields[7]);
+  // 0: the round's wall time not known.
+  const double round_seconds = fields.size() > 8 ? parse_number(fields[8]).value_or(-1.0) : 0.0;
+  const bool round_seconds_ok = std::isfinite(round_seconds) && round_seconds >= 0;
   if (!test)
     reason = "an unknown test";
   else if (!scope)
@@ -192,8 +197,11 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
   else if (std::optional<std::string> why =
                rate_contradiction(*scope, *count, *seconds, *rate, threads)) {
     reason = std::move(*why);
+  } else if (!round_seconds_ok) {
+    reason = "a round's wall time that is not a number from 0 up";
   } else {
-    return Block{std::string(label), *test, *scope, *round, *position, *count, *seconds, *rate};
+    return Block{std::string(label), *test, *scope,       *round, *position, *count,
+                 *seconds,           *rate, round_seconds};
   }
   return std::nullopt;
 }
@@ -356,6 +364,41 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
       comparison.overruns.push_back({*which, *where, *share, *took});
     }
   }
+
+  auto unfinished = json.find("unfinished");
+  if (unfinished != json.end() && !unfinished->is_null()) {
+    const std::size_t most = all_tests.size() * 2;
+    if (!unfinished->is_array() || unfinished->size() > most) {
+      problem = "\"unfinished\" is not a list of at most 12 figures";
+      return std::nullopt;
+    }
+    for (const Json& entry : *unfinished) {
+      auto test = entry.is_object() ? entry.find("test") : entry.end();
+      auto scope = entry.is_object() ? entry.find("scope") : entry.end();
+      auto rounds = entry.is_object() ? entry.find("rounds") : entry.end();
+      std::optional<Test> which = test != entry.end() && test->is_string()
+                                      ? test_of(test->get<std::string>())
+                                      : std::nullopt;
+      std::optional<Scope> where = scope != entry.end() && scope->is_string()
+                                       ? scope_of(scope->get<std::string>())
+                                       : std::nullopt;
+      const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
+                           rounds->get<std::uint64_t>() <= 1000000;
+      std::optional<double> left = which && where && counted
+                                       ? number_field(entry, "left_seconds", 0, 1e9, false, problem)
+                                       : std::nullopt;
+      std::optional<double> needed =
+          left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
+      if (!needed) {
+        problem =
+            "\"unfinished\" holds an entry without test, scope, rounds, left_seconds and "
+            "needed_seconds";
+        return std::nullopt;
+      }
+      comparison.unfinished.push_back(
+          {*which, *where, static_cast<int>(rounds->get<std::uint64_t>()), *left, *needed});
+    }
+  }
   return comparison;
 }
 
@@ -365,10 +408,12 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
   const std::size_t header_end = text.find('\n');
   std::string_view header = text.substr(0, header_end);
   if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
-  if (header != blocks_csv_header) {
+  const bool old_header = header == blocks_csv_header_without_round_seconds;
+  if (header != blocks_csv_header && !old_header) {
     table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
     return table;
   }
+  const std::size_t expected_fields = old_header ? fields_per_row - 1 : fields_per_row;
   // A block is known by its figure, round and position.
   std::set<std::tuple<Test, Scope, int, int>> seen;
   CsvCursor cursor(
@@ -381,7 +426,7 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
     if (!cursor.next(fields, fields_per_row + 1)) {
       reason = "broken quoting or too many fields";
     } else {
-      block = block_of(fields, directories, threads, reason);
+      block = block_of(fields, directories, threads, expected_fields, reason);
     }
     if (block && !seen.insert({block->test, block->scope, block->round, block->position}).second) {
       block.reset();

@@ -14,6 +14,13 @@
 
 namespace results::blocks {
 
+// The first line of blocks.csv, which holds one row per block; files
+// written before the rounds' wall time was recorded lack its last column.
+inline constexpr std::string_view blocks_csv_header =
+    "directory,test,scope,round,position,count,seconds,rate,round_seconds";
+inline constexpr std::string_view blocks_csv_header_without_round_seconds =
+    "directory,test,scope,round,position,count,seconds,rate";
+
 // Far beyond what a day of blocks writes.
 inline constexpr std::size_t max_blocks_csv_bytes = std::size_t{256} << 20;
 inline constexpr std::size_t max_comparison_json_bytes = std::size_t{1} << 20;
@@ -56,8 +63,9 @@ inline constexpr double rate_rounding = 1e-5;
 // with its spreadsheet guard), a known directory at a position that is
 // its own in the round's order, a known test, scope single or overall,
 // counts and round numbers in range, seconds and rate finite and
-// positive, and a rate its count and seconds bear out (threads: the
-// team's size). A row that repeats an earlier block's test, scope, round
+// positive, a rate its count and seconds bear out (threads: the team's
+// size), and the round's wall time, when the file has it, finite and not
+// negative (0: not known). A row that repeats an earlier block's test, scope, round
 // and position is left out, as is every unusable row.
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
                              int threads);

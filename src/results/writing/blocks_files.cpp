@@ -3,6 +3,7 @@
 #include "results/writing/blocks_files.hpp"
 
 #include "common/signal_names.hpp"
+#include "results/reading/blocks_files.hpp"
 #include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
 
@@ -40,7 +41,7 @@ void write_blocks_csv_row(std::ostream& out, const Block& block) {
   text_field(out, block.directory);
   out << ',' << test_name(block.test) << ',' << scope_name(block.scope) << ',' << block.round << ','
       << block.position << ',' << block.count << ',' << format_number(block.seconds) << ','
-      << format_number(block.rate) << '\n';
+      << format_number(block.rate) << ',' << format_number(block.round_seconds) << '\n';
 }
 
 void write_blocks_csv(std::ostream& out, std::span<const Block> blocks) {
@@ -71,6 +72,25 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
     overruns.push_back(std::move(entry));
   }
   object["overruns"] = std::move(overruns);
+  nlohmann::ordered_json unfinished = nlohmann::ordered_json::array();
+  for (const Unfinished& figure : comparison.unfinished) {
+    nlohmann::ordered_json entry;
+    entry["test"] = test_name(figure.test);
+    entry["scope"] = scope_name(figure.scope);
+    entry["rounds"] = figure.rounds;
+    entry["left_seconds"] = json_number(figure.left_seconds);
+    entry["needed_seconds"] = json_number(figure.needed_seconds);
+    unfinished.push_back(std::move(entry));
+  }
+  object["unfinished"] = std::move(unfinished);
+  // Rounds in which a block stalled, per directory: what the summary
+  // counts from blocks.csv, here for tools that read this file alone.
+  const std::vector<int> stalls = count_stalls(comparison.blocks, comparison.directories);
+  nlohmann::ordered_json stalled = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < comparison.directories.size() && i < stalls.size(); i++) {
+    stalled[comparison.directories[i]] = stalls[i];
+  }
+  object["stalls"] = std::move(stalled);
   return object;
 }
 

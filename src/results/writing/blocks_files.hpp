@@ -24,8 +24,9 @@ void write_blocks_csv_row(std::ostream& out, const Block& block);
 // comparison.json's object: method "blocks", alpha, margin_percent,
 // precision_percent, time_budget_seconds, threads, block_seconds,
 // directories (labels, the reference first), stopped_signal (the
-// signal's name from common/signal_names.hpp, or null) and overruns (test, scope, share_seconds,
-// seconds).
+// signal's name from common/signal_names.hpp, or null), overruns (test,
+// scope, share_seconds, seconds), unfinished (test, scope, rounds,
+// left_seconds, needed_seconds) and stalls (label: rounds).
 nlohmann::ordered_json comparison_object(const BlocksComparison& comparison);
 
 // The object, indented, with a final newline; invalid UTF-8 is replaced.

@@ -59,8 +59,10 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
       << "Ratio: directory / reference [1], from the mean log rate of each round's\n"
       << "blocks (round 0 left out). Intervals: Student t (" << batch_count - 1
       << " df) on the variance of\n"
-      << "batch means over the first " << first_stage_rounds << " rounds, Bonferroni over "
-      << family << " headline figures:\n"
+      << batch_count << " batch means of whole turns, the larger over the rounds after the\n"
+      << "first " << first_stage_rounds(static_cast<int>(d))
+      << " (which alone fixed their number) and over all, Bonferroni over " << family
+      << "\nheadline figures: "
       << "all of them hold together but for a chance of alpha = "
       << format_significant(settings.alpha, 6) << ".\nPrecision aimed at: +-"
       << format_significant(settings.precision_percent, 6) << "%; ";
@@ -72,10 +74,46 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
   }
 }
 
-// The estimates by figure and directory.
-using FigureIndex = std::tuple<Test, Scope, std::string>;
-
 }  // namespace
+
+EstimateIndex::EstimateIndex(const BlocksComparison& comparison)
+    : estimates_(estimate_all(comparison.blocks, comparison.directories, comparison.settings)) {
+  for (const FigureEstimate& figure : estimates_) {
+    found_[{figure.test, figure.scope, figure.directory}] = &figure;
+  }
+}
+
+const FigureEstimate* EstimateIndex::find(Test test, Scope scope,
+                                          const std::string& directory) const {
+  auto at = found_.find({test, scope, directory});
+  return at == found_.end() ? nullptr : at->second;
+}
+
+std::string missing_cell(const BlocksComparison& comparison, Test test, Scope scope) {
+  for (const Unfinished& figure : comparison.unfinished) {
+    if (figure.test != test || figure.scope != scope) continue;
+    if (figure.rounds == 0) {
+      return concat({"not started: ", duration_text(figure.left_seconds),
+                     " left, its first stage needs about ", duration_text(figure.needed_seconds)});
+    }
+    return "cut short: the time ran out in its first stage";
+  }
+  return concat(
+      {"too few rounds (",
+       std::to_string(first_stage_rounds(static_cast<int>(comparison.directories.size()))),
+       " needed)"});
+}
+
+std::string stalls_line(const BlocksComparison& comparison) {
+  const std::vector<int> stalls = count_stalls(comparison.blocks, comparison.directories);
+  std::string line =
+      concat({"Stalls (rounds in which a block took over ", format_significant(stall_factor, 3),
+              " times its figure's median there):"});
+  for (std::size_t i = 0; i < stalls.size(); i++) {
+    line += concat({i == 0 ? " [" : ", [", std::to_string(i + 1), "] ", std::to_string(stalls[i])});
+  }
+  return line + ".";
+}
 
 std::string ratio_text(double value) {
   if (!std::isfinite(value)) return "-";
@@ -153,12 +191,7 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
   }
   if (comparison.stopped_by || !comparison.overruns.empty()) out << '\n';
 
-  std::map<FigureIndex, const FigureEstimate*> found;
-  const std::vector<FigureEstimate> estimates =
-      estimate_all(comparison.blocks, directories, comparison.settings);
-  for (const FigureEstimate& figure : estimates) {
-    found[{figure.test, figure.scope, figure.directory}] = &figure;
-  }
+  const EstimateIndex estimates(comparison);
   std::vector<GridRow> rows{
       {"test", "scope", "unit", "groups", "rounds", "ratio", "low", "high", "verdict"}};
   for (Test test : all_tests) {
@@ -166,25 +199,23 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
       for (std::size_t i = 1; i < directories.size(); i++) {
         GridRow row{std::string(test_name(test)), std::string(scope_name(scope)),
                     std::string(unit_cell(test)), concat({"[1] vs [", std::to_string(i + 1), "]"})};
-        auto figure = found.find({test, scope, directories[i]});
-        if (figure != found.end()) {
-          const Estimate& e = figure->second->estimate;
+        if (const FigureEstimate* figure = estimates.find(test, scope, directories[i])) {
+          const Estimate& e = figure->estimate;
           row.insert(row.end(),
                      {std::to_string(e.rounds), bounded_text(e, e.ratio), bounded_text(e, e.low),
-                      bounded_text(e, e.high), verdict_cell(e, figure->second->seconds_per_round)});
+                      bounded_text(e, e.high), verdict_cell(e, figure->seconds_per_round)});
         } else {
           const std::size_t rounds =
               round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size();
-          row.insert(
-              row.end(),
-              {std::to_string(rounds), "-", "-", "-",
-               concat({"too few rounds (", std::to_string(first_stage_rounds), " needed)"})});
+          row.insert(row.end(), {std::to_string(rounds), "-", "-", "-",
+                                 missing_cell(comparison, test, scope)});
         }
         rows.push_back(std::move(row));
       }
     }
   }
   print_grid(out, rows, {0, 1, 2, 3, 8});
+  out << '\n' << stalls_line(comparison) << '\n';
 }
 
 }  // namespace results::blocks

@@ -82,19 +82,13 @@ Axis axis_for(const std::vector<FigureEstimate>& figures, double margin_ratio, d
   return {low, high, left};
 }
 
-using FigureIndex = std::tuple<Test, Scope, std::string>;
-
 }  // namespace
 
 void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
   const std::vector<std::string>& directories = comparison.directories;
   const std::size_t others = directories.size() > 1 ? directories.size() - 1 : 0;
-  const std::vector<FigureEstimate> figures =
-      estimate_all(comparison.blocks, directories, comparison.settings);
-  std::map<FigureIndex, const FigureEstimate*> found;
-  for (const FigureEstimate& figure : figures) {
-    found[{figure.test, figure.scope, figure.directory}] = &figure;
-  }
+  const EstimateIndex estimates(comparison);
+  const std::vector<FigureEstimate>& figures = estimates.all();
   const bool with_margin =
       comparison.settings.margin_percent > 0 && std::isfinite(comparison.settings.margin_percent);
   const double margin_ratio = with_margin ? 1 + comparison.settings.margin_percent / 100 : 1;
@@ -187,16 +181,16 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
       for (std::size_t i = 1; i < directories.size(); i++) {
         const double centre = row_top + row_height * static_cast<double>(i - 1) + row_height / 2;
         const char* colour = palette[i % palette.size()];
-        auto at = found.find({test, scope, directories[i]});
+        const FigureEstimate* at = estimates.find(test, scope, directories[i]);
         std::string words;
-        if (at == found.end()) {
-          words = concat({"[", std::to_string(i + 1), "] too few rounds"});
+        if (at == nullptr) {
+          words = concat({"[", std::to_string(i + 1), "] ", missing_cell(comparison, test, scope)});
         } else {
-          const Estimate& e = at->second->estimate;
+          const Estimate& e = at->estimate;
           const bool drawable = e.bounded;
           words = concat({"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
                           bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
-                          verdict_cell(e, at->second->seconds_per_round)});
+                          verdict_cell(e, at->seconds_per_round)});
           if (drawable) {
             const bool cut = e.low < axis.low || e.high > axis.high;
             out << "<line class=\"interval\" x1=\"" << px(axis.x(e.low)) << "\" y1=\"" << px(centre)
@@ -209,7 +203,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
           }
         }
         out << "<text class=\"estimate\" x=\"" << px(text_left) << "\" y=\"" << px(centre + 4)
-            << "\" font-size=\"11\" fill=\"" << (at == found.end() ? "#777777" : "#222222") << "\">"
+            << "\" font-size=\"11\" fill=\"" << (at == nullptr ? "#777777" : "#222222") << "\">"
             << xml_text(excerpt(words, 80)) << "</text>\n";
       }
       row_top += figure_height;

@@ -60,13 +60,16 @@ TEST(PairedBlocks, RoundOrderMirrorsTheDirectoriesAndTurnsTheStart) {
 // Two equal directories whose blocks are faster or slower by their place
 // in the round alone (the caches the block before left, the work between
 // rounds): with the start turning, every directory has every place as
-// often, and the ratio over whole turns is exactly 1. Mirrored rounds
-// alone (A B B A every time) would give sqrt(1.0 * 1.2 / (0.8 * 0.9)).
+// often, and the ratio over whole turns is exactly 1; since every batch
+// holds whole turns, the place cancels within each batch too, and the
+// interval is no wider than the noise (here none). Mirrored rounds alone
+// (A B B A every time) would give sqrt(1.0 * 1.2 / (0.8 * 0.9)); batches of
+// three rounds, half turns, an interval of +-11 %.
 TEST(PairedBlocks, TheTurningStartCancelsWhatAPlaceDoes) {
   const double place_factor[] = {0.8, 1.0, 1.2, 0.9};
   const std::vector<std::string> directories{"A", "B"};
   std::vector<blocks::Block> rows;
-  for (int round = 0; round <= blocks::first_stage_rounds; round++) {
+  for (int round = 0; round <= 2 * blocks::first_stage_rounds(2); round++) {
     const std::vector<int> order = blocks::round_order(2, round);
     for (int place = 0; place < 4; place++) {
       const double rate = 1000 * place_factor[place];
@@ -78,6 +81,20 @@ TEST(PairedBlocks, TheTurningStartCancelsWhatAPlaceDoes) {
       blocks::estimate_all(rows, directories, blocks::Settings{});
   ASSERT_EQ(estimates.size(), 1u);
   EXPECT_NEAR(estimates[0].estimate.ratio, 1.0, 1e-12);
+  EXPECT_NEAR(estimates[0].estimate.low, 1.0, 1e-9);
+  EXPECT_NEAR(estimates[0].estimate.high, 1.0, 1e-9);
+}
+
+TEST(PairedBlocks, TurnsAndFirstStagesPerNumberOfDirectories) {
+  struct Case {
+    int directories, turn, first_stage;
+  } cases[] = {{1, 1, 10}, {2, 2, 20}, {3, 3, 30}, {64, 64, 640}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(blocks::turn_rounds(c.directories), c.turn);
+    EXPECT_EQ(blocks::first_stage_rounds(c.directories), c.first_stage);
+    // Whole first stages only: a figure cut short between them uses the last whole one.
+    EXPECT_EQ(blocks::usable_rounds(3 * c.first_stage - 1, c.directories), 2u * c.first_stage);
+  }
 }
 
 TEST(PairedBlocks, QuantileIsStudentsTWithBonferroni) {
@@ -114,7 +131,7 @@ TEST(PairedBlocks, RoundLogRatiosAreMeansOfLogRates) {
   rows.push_back({"C", FigureTest::files_streams, Scope::single, 3, 1, 10, 1, 1e6});
   rows.push_back({"B", FigureTest::files_streams, Scope::single, 4, 1, 10, 1, std::nan("")});
   rows.push_back({"B", FigureTest::files_streams, Scope::single, 5, 2, 10, 1, -3});
-  rows.push_back({"B", FigureTest::files_streams, Scope::single, 31, 1, 10, 1, 1e6});
+  rows.push_back({"B", FigureTest::files_streams, Scope::single, 21, 1, 10, 1, 1e6});
 
   const std::vector<double> ratios =
       blocks::round_log_ratios(rows, directories, FigureTest::files_streams, Scope::single, "B");
@@ -138,20 +155,27 @@ TEST(PairedBlocks, EstimateOfTheHandWorkedTable) {
   EXPECT_EQ(figure.directory, "B");
   EXPECT_EQ(figure.reference, "A");
   const blocks::Estimate& e = figure.estimate;
-  EXPECT_EQ(e.rounds, 30);
-  EXPECT_NEAR(e.variance, 1.0 / 30, 1e-12);
-  // t = 3.80788, half-width t * sqrt(1/30 / 30) = t / 30 = 0.126929.
+  EXPECT_EQ(e.rounds, 20);
+  EXPECT_NEAR(e.variance, 1.0 / 45, 1e-12);
+  EXPECT_NEAR(e.standard_error, 1.0 / 30, 1e-12);
+  EXPECT_NEAR(e.log_ratio, 0.1, 1e-12);
+  // t = 3.80788, half-width t * sqrt(1/45 / 20) = t / 30 = 0.126929.
   EXPECT_NEAR(e.ratio, 1.10517091807564763, 1e-9);
   EXPECT_NEAR(e.low, 0.97343007861422685, 1e-9);
   EXPECT_NEAR(e.high, 1.25474113138044431, 1e-9);
   EXPECT_NEAR(e.reached_percent, 13.5336725621800, 1e-7);
   EXPECT_EQ(e.verdict, blocks::Verdict::undecided);
-  // t^2 (1/30) / 0.1^2 = 48.33: 49 rounds would clear no change.
-  EXPECT_EQ(e.rounds_to_settle, 49);
+  // t^2 (1/45) / 0.1^2 = 32.2: two first stages, 40 rounds, would clear
+  // no change.
+  EXPECT_EQ(e.rounds_to_settle, 40);
   // Four blocks a round; each block lasts 1000 / rate seconds.
   double seconds = 0;
   for (const blocks::Block& block : rows) seconds += block.round > 0 ? block.seconds : 0;
-  EXPECT_NEAR(figure.seconds_per_round, seconds / 30, 1e-12);
+  EXPECT_NEAR(figure.seconds_per_round, seconds / 20, 1e-12);
+  // Where the table has each round's wall time, that is a round's time.
+  std::vector<blocks::Block> timed = rows;
+  for (blocks::Block& block : timed) block.round_seconds = 0.5 + block.round % 2;
+  EXPECT_NEAR(blocks::estimate_all(timed, directories, {})[0].seconds_per_round, 1.0, 1e-12);
 }
 
 // Three directories: the family doubles, and each figure is its own
@@ -159,7 +183,7 @@ TEST(PairedBlocks, EstimateOfTheHandWorkedTable) {
 TEST(PairedBlocks, ThreeDirectoriesShareOneFamily) {
   const std::vector<std::string> directories{"A", "B", "C"};
   const std::vector<blocks::FigureEstimate> figures =
-      blocks::estimate_all(table(hand_series(), directories), directories, blocks::Settings{});
+      blocks::estimate_all(table(hand_series(0, 3), directories), directories, blocks::Settings{});
   ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(figures[0].directory, "B");
   EXPECT_NEAR(figures[0].estimate.low, 0.95858173705984658, 1e-9);
@@ -171,25 +195,30 @@ TEST(PairedBlocks, ThreeDirectoriesShareOneFamily) {
   EXPECT_NEAR(figures[1].estimate.high, 1.62352691083107824, 1e-9);
 }
 
-// Stein's rule: the rounds after the first stage move the mean and shrink
-// the interval by their number, but do not change the variance it uses.
-TEST(PairedBlocks, LaterRoundsKeepTheFirstStageVariance) {
+// The first stage alone fixes the number of rounds, but the rounds after
+// it enter the variance: a shift after the first stage widens the interval
+// it moves. Ten batches of four rounds over all 40, and of two over the 20
+// after the first stage: the larger counts.
+TEST(PairedBlocks, LaterRoundsEnterTheVariance) {
   std::vector<double> series = hand_series();
-  for (int i = 0; i < 30; i++) series.push_back(i % 2 == 0 ? 0.6 : -0.4);
-  const blocks::Estimate e = blocks::estimate(series, blocks::Settings{}, 12);
-  EXPECT_EQ(e.rounds, 60);
-  EXPECT_NEAR(e.variance, 1.0 / 30, 1e-12);
-  EXPECT_NEAR(e.low, 1.01030012919227522, 1e-9);
-  EXPECT_NEAR(e.high, 1.20895041272207799, 1e-9);
-  EXPECT_EQ(e.verdict, blocks::Verdict::higher);
-  EXPECT_FALSE(e.rounds_to_settle);
+  for (int i = 0; i < 20; i++) series.push_back(i < 10 ? 0.6 : -0.4);
+  const blocks::Estimate e = blocks::estimate(series, blocks::Settings{}, 12, 2);
+  EXPECT_EQ(e.rounds, 40);
+  // All 40 rounds' variance is 0.444, the later 20 rounds' 0.556: the larger.
+  EXPECT_NEAR(e.variance, 0.5555555555555556, 1e-12);
+  EXPECT_NEAR(e.low, 0.7055604846298377, 1e-9);
+  EXPECT_NEAR(e.high, 1.7311099257506763, 1e-9);
+  EXPECT_EQ(e.verdict, blocks::Verdict::undecided);
+  // Rounds past the last whole first stage (a figure cut short) are left out.
+  series.insert(series.end(), {9, 9, 9});
+  EXPECT_EQ(blocks::estimate(series, blocks::Settings{}, 12, 2).rounds, 40);
 
-  EXPECT_THROW(blocks::estimate(std::vector<double>(29, 0.1), blocks::Settings{}, 12),
+  EXPECT_THROW(blocks::estimate(std::vector<double>(19, 0.1), blocks::Settings{}, 12, 2),
                std::invalid_argument);
   // Too few rounds: no figure at all.
   const std::vector<std::string> directories{"A", "B"};
   EXPECT_TRUE(
-      blocks::estimate_all(table(std::vector<double>(29, 0.1), directories), directories, {})
+      blocks::estimate_all(table(std::vector<double>(19, 0.1), directories), directories, {})
           .empty());
 }
 
@@ -203,12 +232,12 @@ TEST(PairedBlocks, VerdictsAgainstNoChangeAndTheMargin) {
   } cases[] = {
       {"wholly_above", 0.2, 0, blocks::Verdict::higher, std::nullopt},
       {"wholly_below", -0.4, 0, blocks::Verdict::lower, std::nullopt},
-      {"holds_one", 0, 0, blocks::Verdict::undecided, 49},
+      {"holds_one", 0, 0, blocks::Verdict::undecided, 40},
       {"exactly_no_change", -0.1, 0, blocks::Verdict::undecided, std::nullopt},
       {"above_a_10_percent_margin", 0.2, 10, blocks::Verdict::higher, std::nullopt},
       // Low bound e^0.173 = 1.189 within the 20 % margin: the question is
-      // open; t^2 (1/30) / (0.3 - ln 1.2)^2 = 34.9.
-      {"within_a_20_percent_margin", 0.2, 20, blocks::Verdict::undecided, 35},
+      // open; t^2 (1/45) / (0.3 - ln 1.2)^2 = 23.3, two first stages.
+      {"within_a_20_percent_margin", 0.2, 20, blocks::Verdict::undecided, 40},
       {"inside_a_30_percent_margin", 0, 30, blocks::Verdict::equal, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -216,35 +245,63 @@ TEST(PairedBlocks, VerdictsAgainstNoChangeAndTheMargin) {
     for (double& value : series) value += c.shift;
     blocks::Settings settings;
     settings.margin_percent = c.margin_percent;
-    const blocks::Estimate e = blocks::estimate(series, settings, 12);
+    const blocks::Estimate e = blocks::estimate(series, settings, 12, 2);
     EXPECT_EQ(e.verdict, c.verdict) << c.what;
     EXPECT_EQ(e.rounds_to_settle, c.rounds_to_settle) << c.what;
   }
 }
 
 TEST(PairedBlocks, PlannedRoundsFromTheFirstStageAlone) {
-  // t^2 (1/30) / ln(1.05)^2 = 203.04 for 12 figures at alpha 0.05.
+  // t^2 (1/30) / ln(1.05)^2 = 203.04 for 12 figures at alpha 0.05: 204
+  // rounds, taken as whole first stages.
   struct Case {
     const char* what;
     double variance;
     double precision_percent;
     int affordable;
+    int directories;
     int planned;
   } cases[] = {
-      {"precision_reached", 1.0 / 30, 5, 1000, 204},
-      {"capped_by_time", 1.0 / 30, 5, 100, 100},
-      {"first_stage_overruns", 1.0 / 30, 5, 10, 30},
-      {"never_fewer_than_the_first_stage", 1e-6, 5, 1000, 30},
-      {"no_spread", 0, 5, 1000, 30},
-      {"endless", 1e300, 5, 500, 500},
-      {"not_a_number", std::nan(""), 5, 500, 500},
-      {"no_precision", 1.0 / 30, 0, 500, 500},
+      {"precision_reached", 1.0 / 30, 5, 1000, 2, 220},
+      {"three_directories", 1.0 / 30, 5, 1000, 3, 210},
+      {"capped_by_time", 1.0 / 30, 5, 100, 2, 100},
+      {"capped_to_whole_stages", 1.0 / 30, 5, 119, 2, 100},
+      {"first_stage_overruns", 1.0 / 30, 5, 10, 2, 20},
+      {"never_fewer_than_the_first_stage", 1e-6, 5, 1000, 2, 20},
+      {"no_spread", 0, 5, 1000, 2, 20},
+      {"endless", 1e300, 5, 500, 2, 500},
+      {"not_a_number", std::nan(""), 5, 500, 2, 500},
+      {"no_precision", 1.0 / 30, 0, 500, 2, 500},
   };
   for (const Case& c : cases) {
     blocks::Settings settings;
     settings.precision_percent = c.precision_percent;
-    EXPECT_EQ(blocks::planned_rounds(c.variance, settings, 12, c.affordable), c.planned) << c.what;
+    EXPECT_EQ(blocks::planned_rounds(c.variance, settings, 12, c.affordable, c.directories),
+              c.planned)
+        << c.what;
   }
+}
+
+// A block far longer than its figure's median there marks its round, once
+// per directory and round.
+TEST(PairedBlocks, StallsAreCountedPerDirectory) {
+  const std::vector<std::string> directories{"A", "B"};
+  std::vector<blocks::Block> rows = table(hand_series(), directories);
+  auto stall = [&](int round, const std::string& directory, double factor) {
+    for (blocks::Block& block : rows) {
+      if (block.round == round && block.directory == directory) {
+        block.seconds *= factor;
+        block.rate /= factor;
+      }
+    }
+  };
+  stall(3, "B", 40);
+  stall(7, "A", 40);
+  stall(9, "A", 4);   // within the factor: no stall
+  stall(0, "A", 40);  // round 0 is left out
+  EXPECT_EQ(blocks::count_stalls(rows, directories), (std::vector<int>{1, 1}));
+  EXPECT_EQ(blocks::count_stalls(rows, directories, FigureTest::bulk_read, Scope::single),
+            (std::vector<int>{0, 0}));
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   const blocks::BlocksComparison written = sample();
   const std::string csv = csv_of(written.blocks);
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "directory,test,scope,round,position,count,seconds,rate");
-  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,2,0,1000,60,50\n"),
+            "directory,test,scope,round,position,count,seconds,rate,round_seconds");
+  EXPECT_NE(csv.find("\n\"disk, \"\"fast\"\"\",bulk-write,overall,2,0,1000,60,50,0\n"),
             std::string::npos)
       << csv.substr(0, 400);
   const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels, 3);

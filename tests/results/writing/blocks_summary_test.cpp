@@ -69,7 +69,7 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
   EXPECT_EQ(summary.find('\x1b'), std::string::npos);
   EXPECT_NE(summary.find("Paired blocks"), std::string::npos);
   EXPECT_NE(summary.find("(A B B A, then B A A B)"), std::string::npos);
-  EXPECT_NE(summary.find("Bonferroni over 12 headline figures:\nall of them hold together"),
+  EXPECT_NE(summary.find("Bonferroni over 12\nheadline figures: all of them hold together"),
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find("alpha = 0.05"), std::string::npos);
@@ -79,19 +79,24 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
             "test scope unit groups rounds ratio low high verdict");
   // Mean 0.3, half-width 0.126929: e^0.3 = 1.350, e^0.173 = 1.189, e^0.427 = 1.533.
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")),
-            "files-streams single files/sec [1] vs [2] 30 1.350 1.189 1.533 higher");
-  // The hand-worked table: 49 rounds would settle it, 19 more of 4 blocks
+            "files-streams single files/sec [1] vs [2] 20 1.350 1.189 1.533 higher");
+  // The hand-worked table: 40 rounds would settle it, 20 more of 4 blocks
   // lasting 1000 / rate seconds each.
   const std::string undecided = results_test::squeezed(row_of(summary, "bytewise-write overall"));
-  EXPECT_EQ(undecided.rfind("bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 "
+  EXPECT_EQ(undecided.rfind("bytewise-write overall MB/sec [1] vs [2] 20 1.105 0.973 1.255 "
                             "undecided: +-13.5% reached, about ",
                             0),
             0u)
       << undecided;
   EXPECT_EQ(results_test::squeezed(row_of(summary, "bulk-read single")),
-            "bulk-read single MB/sec [1] vs [2] 10 - - - too few rounds (30 needed)");
+            "bulk-read single MB/sec [1] vs [2] 10 - - - too few rounds (20 needed)");
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-descriptors overall")),
-            "files-descriptors overall files/sec [1] vs [2] 0 - - - too few rounds (30 needed)");
+            "files-descriptors overall files/sec [1] vs [2] 0 - - - too few rounds (20 needed)");
+  // The stalls, counted under the table: none in this table.
+  EXPECT_NE(summary.find("\nStalls (rounds in which a block took over 5 times its figure's median "
+                         "there): [1] 0, [2] 0.\n"),
+            std::string::npos)
+      << summary;
   // Twelve rows: every headline figure, estimated or not.
   int rows = 0;
   std::istringstream lines(summary);
@@ -115,7 +120,7 @@ TEST(BlocksSummary, SignalOverrunsAndMargin) {
   EXPECT_NE(summary.find("margin: +-30%"), std::string::npos) << summary;
   // Within +-30 %: equal; 1.189 to 1.532 reaches beyond 1.3 on one side.
   EXPECT_EQ(results_test::squeezed(row_of(summary, "bytewise-write overall")),
-            "bytewise-write overall MB/sec [1] vs [2] 30 1.105 0.973 1.255 equal");
+            "bytewise-write overall MB/sec [1] vs [2] 20 1.105 0.973 1.255 equal");
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")).rfind("undecided", 0),
             std::string::npos);
 }
@@ -167,8 +172,8 @@ TEST(BlocksSummary, AnIntervalBeyondTheRangeOfNumbersIsNotPrinted) {
   }
   const std::string summary = summary_of(comparison);
   const std::string row = row_of(summary, "files-streams single");
-  EXPECT_EQ(row.substr(row.find(" 30 ")),
-            " 30 - - - undecided: the interval lies beyond the range of numbers")
+  EXPECT_EQ(row.substr(row.find(" 20 ")),
+            " 20 - - - undecided: the interval lies beyond the range of numbers")
       << summary;
   EXPECT_EQ(summary.find("inf"), std::string::npos) << summary;
 }

@@ -20,10 +20,10 @@ TEST(ForestSvg, ThreeDirectoriesWithAMarginAndAnExtremeFigure) {
   comparison.directories = {"ref", "<b>&amp;\x1b", "third"};
   comparison.settings.margin_percent = 10;
   comparison.blocks =
-      results_test::blocks_table(results_test::hand_series(), comparison.directories);
+      results_test::blocks_table(results_test::hand_series(0, 3), comparison.directories);
   // A ratio of e^400 for one figure: drawn cut at the axis's end.
   for (const blocks::Block& block :
-       results_test::blocks_table(results_test::hand_series(200), comparison.directories,
+       results_test::blocks_table(results_test::hand_series(200, 3), comparison.directories,
                                   results::Test::bulk_read, results::Scope::overall)) {
     comparison.blocks.push_back(block);
   }
@@ -44,6 +44,33 @@ TEST(ForestSvg, ThreeDirectoriesWithAMarginAndAnExtremeFigure) {
   }
   EXPECT_EQ(dots, 4u);
   EXPECT_NE(svg.find("stroke-dasharray=\"6 2\""), std::string::npos);  // the cut interval
+  // Each bar's ends bound its dot, and a dot of a higher figure lies
+  // right of the no-change line, a lower one left of it.
+  const std::smatch no_change = [&] {
+    std::smatch m;
+    std::regex_search(svg, m, std::regex("class=\"no-change\" x1=\"([0-9.]+)\""));
+    return m;
+  }();
+  ASSERT_FALSE(no_change.empty());
+  const double one = std::stod(no_change[1]);
+  const std::regex drawn(
+      "<line class=\"interval\" x1=\"([0-9.]+)\" y1=\"[0-9.]+\" x2=\"([0-9.]+)\"[^\n]*\n"
+      "<circle class=\"ratio\" cx=\"([0-9.]+)\"[^>]*><title>([^<]*)</title>");
+  std::size_t bars = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), drawn); it != std::sregex_iterator();
+       ++it, ++bars) {
+    const double low = std::stod((*it)[1]), high = std::stod((*it)[2]), dot = std::stod((*it)[3]);
+    const std::string words = (*it)[4];
+    EXPECT_LE(low, dot) << words;
+    EXPECT_LE(dot, high) << words;
+    if (words.ends_with("higher")) {
+      EXPECT_GT(dot, one) << words;
+    }
+    if (words.ends_with("lower")) {
+      EXPECT_LT(dot, one) << words;
+    }
+  }
+  EXPECT_EQ(bars, 4u);
   const std::regex number(" (x|y|x1|x2|y1|y2|cx|cy|width|height)=\"([^\"]*)\"");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), number); it != std::sregex_iterator();
        ++it) {

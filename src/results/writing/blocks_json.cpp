@@ -1,0 +1,83 @@
+// The estimates as the summary has them, with their parts, in JSON.
+#include "results/writing/blocks_json.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "results/model/paired_blocks.hpp"
+
+namespace results::blocks {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+const char* verdict_word(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::higher:
+      return "higher";
+    case Verdict::lower:
+      return "lower";
+    case Verdict::equal:
+      return "equal";
+    case Verdict::undecided:
+      break;
+  }
+  return "undecided";
+}
+
+Json stalls_object(const std::vector<std::string>& directories, const std::vector<int>& stalls) {
+  Json object = Json::object();
+  for (std::size_t i = 0; i < directories.size() && i < stalls.size(); i++) {
+    object[directories[i]] = stalls[i];
+  }
+  return object;
+}
+
+}  // namespace
+
+void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
+  const std::vector<std::string>& directories = comparison.directories;
+  Json object;
+  object["method"] = "blocks";
+  object["alpha"] = number(comparison.settings.alpha);
+  object["margin_percent"] = number(comparison.settings.margin_percent);
+  object["family"] = family_size(static_cast<int>(directories.size()));
+  object["directories"] = directories;
+  object["stalls"] = stalls_object(directories, count_stalls(comparison.blocks, directories));
+  Json unfinished = Json::array();
+  for (const Unfinished& figure : comparison.unfinished) {
+    unfinished.push_back({{"test", test_name(figure.test)},
+                          {"scope", scope_name(figure.scope)},
+                          {"rounds", figure.rounds}});
+  }
+  object["unfinished"] = std::move(unfinished);
+  Json figures = Json::array();
+  for (const FigureEstimate& figure :
+       estimate_all(comparison.blocks, directories, comparison.settings)) {
+    const Estimate& e = figure.estimate;
+    Json entry;
+    entry["test"] = test_name(figure.test);
+    entry["scope"] = scope_name(figure.scope);
+    entry["directory"] = figure.directory;
+    entry["reference"] = figure.reference;
+    entry["rounds"] = e.rounds;
+    entry["ratio"] = number(e.ratio);
+    entry["low"] = number(e.low);
+    entry["high"] = number(e.high);
+    entry["log_ratio"] = number(e.log_ratio);
+    entry["standard_error"] = number(e.standard_error);
+    entry["degrees_of_freedom"] = batch_count - 1;
+    entry["quantile"] = number(e.quantile);
+    entry["verdict"] = verdict_word(e.verdict);
+    entry["stalls"] = stalls_object(
+        directories, count_stalls(comparison.blocks, directories, figure.test, figure.scope));
+    figures.push_back(std::move(entry));
+  }
+  object["figures"] = std::move(figures);
+  out << object.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace results::blocks
