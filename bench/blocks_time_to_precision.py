@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 # How long a blocks comparison would take to reach a given precision, from
 # its own first stage: per headline figure of OUT/blocks.csv (two
-# directories), the variance of one round's log ratio from the first 30
-# rounds (10 batches of 3, as the comparison takes it), the rounds that
-# bring the figure's simultaneous interval (Student t, 9 df, Bonferroni
-# over 12 figures) within +-PRECISION %, and those rounds times the timed
-# seconds of one round. Blocks' set-up between them is not counted.
+# directories), the variance of one round's log ratio from the first 20
+# rounds (10 batches of one turn, 2 rounds, as the comparison takes it),
+# the rounds that bring the figure's simultaneous interval (Student t,
+# 9 df, Bonferroni over 12 figures) within +-PRECISION % in whole first
+# stages, and those rounds times the wall time of one round (its untimed
+# work included, from the round_seconds column; the blocks' timed seconds
+# in files written without it).
 # Usage: bench/blocks_time_to_precision.py OUT/blocks.csv [PRECISION (1)] [ALPHA (0.05)]
 import csv, math, sys
 from collections import defaultdict
@@ -40,22 +42,27 @@ secs = defaultdict(lambda: defaultdict(float))
 for r in rows:
     k = (r['test'], r['scope'])
     fig[k][int(r['round'])][r['directory'] == ref].append(math.log(float(r['rate'])))
-    secs[k][int(r['round'])] += float(r['seconds'])
+    wall = float(r.get('round_seconds') or 0)
+    if wall > 0:
+        secs[k][int(r['round'])] = wall
+    else:
+        secs[k][int(r['round'])] += float(r['seconds'])
 total = 0
 print(f"t = {t:.3f}")
 for k, rounds in fig.items():
-    if any(not rounds[n][False] or not rounds[n][True] for n in range(1, 31)):
-        print(f"{k[0]:18} {k[1]:8} fewer than 30 rounds after round 0")
+    if any(not rounds[n][False] or not rounds[n][True] for n in range(1, 21)):
+        print(f"{k[0]:18} {k[1]:8} fewer than 20 rounds after round 0")
         continue
     lr = []
-    for n in range(1, 31):
+    for n in range(1, 21):
         d = rounds[n]
         lr.append(sum(d[False]) / len(d[False]) - sum(d[True]) / len(d[True]))
-    batches = [sum(lr[i:i + 3]) / 3 for i in range(0, 30, 3)]
+    batches = [sum(lr[i:i + 2]) / 2 for i in range(0, 20, 2)]
     m = sum(batches) / 10
-    var = 3 * sum((b - m) ** 2 for b in batches) / 9
+    var = 2 * sum((b - m) ** 2 for b in batches) / 9
     need = math.ceil((t * math.sqrt(var) / math.log(1 + precision / 100)) ** 2)
-    per_round = sum(secs[k][n] for n in range(1, 31)) / 30
+    need = max(20, (need + 19) // 20 * 20)
+    per_round = sum(secs[k][n] for n in range(1, 21)) / 20
     total += need * per_round
     print(f"{k[0]:18} {k[1]:8} sd {100*math.sqrt(var):5.2f}%  rounds {need:6d}  round {per_round:.3f} s  time {need*per_round:7.1f} s")
 print(f"all: {total:.0f} s")
