@@ -22,7 +22,9 @@
 #                   2 s three times at moments drawn uniformly within 5 %
 #                   to 95 % of its --time;
 #     stalled-long  as stalled, with --precision 1 --time 4m (run it with
-#                   COUNT 6).
+#                   COUNT 6), the stalls drawn within its first 60 s, the
+#                   time it runs when its precision comes early
+#                   (STALL_WINDOW=SECONDS sets that window for either).
 #   Extra options after -- go to every comparison and take the place of
 #   this script's own --alpha, --time and --precision (ulvane-yelb-compare
 #   takes each only once), e.g. -- --precision 1 --time 4m. --out is this
@@ -116,6 +118,15 @@ case ${BASH_REMATCH[2]} in
   h) budget=$((10#${BASH_REMATCH[1]} * 3600)) ;;
 esac
 ((budget > 0)) || die "--time $time: the budget must be positive"
+# The stalls fall within the time a comparison runs: its budget, or
+# STALL_WINDOW seconds when it is shorter (a comparison that reaches its
+# precision ends before its budget: on an idle tmpfs one at --precision 1
+# --time 4m takes about 65 s, so stalled-long draws within 60 s).
+stall_window=$budget
+[[ $condition == stalled-long ]] && stall_window=${STALL_WINDOW:-60}
+[[ -n ${STALL_WINDOW:-} ]] && stall_window=$STALL_WINDOW
+[[ $stall_window =~ ^[1-9][0-9]*$ ]] || die "STALL_WINDOW must be a positive count of seconds"
+((stall_window <= budget)) || stall_window=$budget
 
 [[ -d $build ]] || die "no build directory $build"
 build=$(realpath -- "$build")
@@ -225,12 +236,12 @@ echo "$condition" >"$results/condition.txt"
 # Seconds since START (a date +%s.%N reading), to the millisecond.
 elapsed() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN {printf "%.3f", e - s}'; }
 
-# Three stall moments, uniform within 5 % to 95 % of the budget, sorted,
+# Three stall moments, uniform within 5 % to 95 % of the stall window, sorted,
 # and at least 3 s apart (a 2 s stop and a second of running) so the
 # comparison sees three separate stalls; a budget too short for that
 # after many draws keeps the last draw as it is.
 stall_moments() {
-  awk -v b="$budget" -v seed="$RANDOM$RANDOM" 'BEGIN {
+  awk -v b="$stall_window" -v seed="$RANDOM$RANDOM" 'BEGIN {
     srand(seed)
     for (try = 0; try < 1000; try++) {
       for (i = 1; i <= 3; i++) m[i] = b * (0.05 + 0.9 * rand())
