@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
@@ -206,6 +207,20 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
   return std::nullopt;
 }
 
+// The test and scope an entry of comparison.json's lists names.
+std::optional<std::pair<Test, Scope>> figure_of(const Json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  auto test = entry.find("test");
+  auto scope = entry.find("scope");
+  if (test == entry.end() || !test->is_string() || scope == entry.end() || !scope->is_string()) {
+    return std::nullopt;
+  }
+  const std::optional<Test> which = test_of(test->get<std::string>());
+  const std::optional<Scope> where = scope_of(scope->get<std::string>());
+  if (!which || !where) return std::nullopt;
+  return std::pair{*which, *where};
+}
+
 std::optional<double> number_field(const Json& json, const char* name, double low, double high,
                                    bool low_open, std::string& problem) {
   auto at = json.find(name);
@@ -344,24 +359,16 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
       return std::nullopt;
     }
     for (const Json& entry : *overruns) {
-      auto test = entry.is_object() ? entry.find("test") : entry.end();
-      auto scope = entry.is_object() ? entry.find("scope") : entry.end();
-      std::optional<Test> which = test != entry.end() && test->is_string()
-                                      ? test_of(test->get<std::string>())
-                                      : std::nullopt;
-      std::optional<Scope> where = scope != entry.end() && scope->is_string()
-                                       ? scope_of(scope->get<std::string>())
-                                       : std::nullopt;
+      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
       std::optional<double> share =
-          which && where ? number_field(entry, "share_seconds", 0, 1e9, false, problem)
-                         : std::nullopt;
+          figure ? number_field(entry, "share_seconds", 0, 1e9, false, problem) : std::nullopt;
       std::optional<double> took =
           share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
       if (!took) {
         problem = "\"overruns\" holds an entry without test, scope, share_seconds and seconds";
         return std::nullopt;
       }
-      comparison.overruns.push_back({*which, *where, *share, *took});
+      comparison.overruns.push_back({figure->first, figure->second, *share, *took});
     }
   }
 
@@ -373,18 +380,11 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
       return std::nullopt;
     }
     for (const Json& entry : *unfinished) {
-      auto test = entry.is_object() ? entry.find("test") : entry.end();
-      auto scope = entry.is_object() ? entry.find("scope") : entry.end();
       auto rounds = entry.is_object() ? entry.find("rounds") : entry.end();
-      std::optional<Test> which = test != entry.end() && test->is_string()
-                                      ? test_of(test->get<std::string>())
-                                      : std::nullopt;
-      std::optional<Scope> where = scope != entry.end() && scope->is_string()
-                                       ? scope_of(scope->get<std::string>())
-                                       : std::nullopt;
+      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
       const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
                            rounds->get<std::uint64_t>() <= 1000000;
-      std::optional<double> left = which && where && counted
+      std::optional<double> left = figure && counted
                                        ? number_field(entry, "left_seconds", 0, 1e9, false, problem)
                                        : std::nullopt;
       std::optional<double> needed =
@@ -395,8 +395,9 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
             "needed_seconds";
         return std::nullopt;
       }
-      comparison.unfinished.push_back(
-          {*which, *where, static_cast<int>(rounds->get<std::uint64_t>()), *left, *needed});
+      comparison.unfinished.push_back({figure->first, figure->second,
+                                       static_cast<int>(rounds->get<std::uint64_t>()), *left,
+                                       *needed});
     }
   }
   return comparison;

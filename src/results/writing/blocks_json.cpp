@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "results/model/paired_blocks.hpp"
+#include "results/writing/blocks_summary.hpp"
 
 namespace results::blocks {
 
@@ -13,20 +14,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-
-const char* verdict_word(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::higher:
-      return "higher";
-    case Verdict::lower:
-      return "lower";
-    case Verdict::equal:
-      return "equal";
-    case Verdict::undecided:
-      break;
-  }
-  return "undecided";
-}
 
 Json stalls_object(const std::vector<std::string>& directories, const std::vector<int>& stalls) {
   Json object = Json::object();

@@ -133,8 +133,8 @@ std::string bounded_text(const Estimate& estimate, double value) {
   return estimate.bounded ? ratio_text(value) : "-";
 }
 
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
-  switch (estimate.verdict) {
+const char* verdict_word(Verdict verdict) {
+  switch (verdict) {
     case Verdict::higher:
       return "higher";
     case Verdict::lower:
@@ -144,6 +144,11 @@ std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
     case Verdict::undecided:
       break;
   }
+  return "undecided";
+}
+
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
+  if (estimate.verdict != Verdict::undecided) return verdict_word(estimate.verdict);
   if (!estimate.bounded) return "undecided: the interval lies beyond the range of numbers";
   std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
   if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {

@@ -45,6 +45,9 @@ std::string missing_cell(const BlocksComparison& comparison, Test test, Scope sc
 // there): [1] 0, [2] 3.", counted from the blocks.
 std::string stalls_line(const BlocksComparison& comparison);
 
+// The verdict's word: "higher", "lower", "equal" or "undecided".
+const char* verdict_word(Verdict verdict);
+
 // "higher", "lower", "equal", or "undecided: +-3.1% reached, about 40 s
 // more" (the time from the rounds that would settle it, when known), or
 // "undecided: the interval lies beyond the range of numbers".
