@@ -72,7 +72,8 @@ test_outcome ready_block(Worker& w, test_id test) {
       w.in.seekg(0);
       break;
     case test_bulk_write:
-      // Each write creates its copy anew, as the benchmark's one write does.
+      // Each write creates its copy anew, as the benchmark's one write
+      // does; a copy a failed block left behind goes first.
       std::remove(w.copy);
       break;
     default:
@@ -154,6 +155,12 @@ void finish_block(Worker& w, test_id test, BlockTiming& t) {
     case test_bulk_write:
       t.outcome = bulk_write_outcome(w.out, w.buffer != nullptr);
       w.out.close();
+      // The copy goes at once, so that every write starts as the others
+      // do: with no copy of its own directory left standing. Removed only
+      // by the next block in the same directory, it gave back pages just
+      // before the second of two blocks in a row (A B B A), which then ran
+      // several per cent faster than its first.
+      std::remove(w.copy);
       break;
     default:
       break;
