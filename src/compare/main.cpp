@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                  "The directories to measure, the first the reference")
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
-      ->expected(2, 64);
+      ->expected(1, 64);
   std::string method;
   app.add_option("--method", method,
                  "blocks (default): paired short blocks in this process; runs: whole runs of the "
@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
       ->type_name("M")
       ->check(results::finite_number)
       ->check(CLI::Range(0.0, 100.0));
+  app.add_flag("--latency", options.blocks.latency,
+               "blocks: after the rate figures, time every call of the file cycles and the "
+               "byte-wise write on its own and print their percentiles (one DIR alone: its "
+               "latency only)");
   compare::add_count_option(
       app, "--runs", runs_text, 2, 100000,
       "runs: runs per directory, at least 2 (default: the fewest that can reach a verdict)");
@@ -131,11 +135,16 @@ int main(int argc, char** argv) {
   compare::MethodChoice choice = compare::choose_method(method, given);
   if (!choice.problem.empty()) return compare::refused(std::cerr, choice.problem);
   options.method = choice.method;
+  const bool latency_alone = options.method == compare::Method::blocks && options.blocks.latency;
+  if (options.directories.size() < 2 && !latency_alone) {
+    return compare::refused(std::cerr,
+                            "two directories or more are needed (one alone only with --latency)");
+  }
   // The blocks' budget must hold every figure's first stage.
   const double shortest =
       options.method == compare::Method::blocks
           ? compare::blocks::shortest_budget(static_cast<int>(options.directories.size()),
-                                             options.blocks.block_seconds)
+                                             options.blocks.block_seconds, options.blocks.latency)
           : 1;
   const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {

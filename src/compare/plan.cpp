@@ -28,8 +28,8 @@ std::optional<Order> parse_order(std::string_view name) {
 
 MethodChoice choose_method(std::string_view given, const std::vector<std::string>& options) {
   static constexpr std::array<std::string_view, 3> runs_only = {"--runs", "--order", "--benchmark"};
-  static constexpr std::array<std::string_view, 4> blocks_only = {"--block-seconds", "--time",
-                                                                  "--precision", "--margin"};
+  static constexpr std::array<std::string_view, 5> blocks_only = {
+      "--block-seconds", "--time", "--precision", "--margin", "--latency"};
   auto is_one_of = [](const std::string& option, const auto& list) {
     return std::find(list.begin(), list.end(), option) != list.end();
   };

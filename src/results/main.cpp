@@ -17,6 +17,7 @@
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
+#include "results/writing/latency_summary.hpp"
 #include "results/writing/problems.hpp"
 #include "results/writing/svg_writer.hpp"
 
@@ -96,6 +97,7 @@ int print_blocks_comparison(const Options& options, const std::string& directory
       results::blocks::write_blocks_json(out, comparison);
     } else {
       results::blocks::write_blocks_summary(out, comparison);
+      results::latency::write_latency_summary(out, comparison);
     }
   });
   if (!options.svg.empty()) {
@@ -104,8 +106,15 @@ int print_blocks_comparison(const Options& options, const std::string& directory
                  [&](std::ostream& out) { results::blocks::write_forest_svg(out, comparison); }) &&
         written;
   }
-  if (results::blocks::estimate_all(comparison.blocks, comparison.directories, comparison.settings)
-          .empty()) {
+  if (comparison.directories.size() < 2) {
+    // One directory: a latency comparison's distributions alone.
+    if (comparison.latency.empty()) {
+      std::cerr << program << ": no latency figure was read\n";
+      return exit_unusable;
+    }
+  } else if (results::blocks::estimate_all(comparison.blocks, comparison.directories,
+                                           comparison.settings)
+                 .empty()) {
     std::cerr << program << ": no figure has the "
               << results::blocks::first_stage_rounds(
                      static_cast<int>(comparison.directories.size()))

@@ -32,9 +32,10 @@ BlockProgress::BlockProgress(std::ostream& err, bool terminal, int figures, doub
 
 std::string BlockProgress::line(int figure, const FigureRecord& record,
                                 Clock::time_point now) const {
-  std::string text = results::concat(
-      {"figure ", std::to_string(figure), "/", std::to_string(figures_), " ",
-       results::test_name(record.test), " ", results::scope_name(record.scope), ": "});
+  std::string text =
+      results::concat({"figure ", std::to_string(figure), "/", std::to_string(figures_), " ",
+                       results::test_name(record.test), " ", results::scope_name(record.scope),
+                       record.latency ? " latency" : "", ": "});
   if (record.planned == 0) {
     text += results::concat(
         {"first stage ", std::to_string(record.rounds), "/", std::to_string(record.first_stage)});
@@ -61,8 +62,8 @@ void BlockProgress::settled(int figure, const FigureRecord& record) {
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", record.seconds);
   err_ << "figure " << figure << " of " << figures_ << " " << results::test_name(record.test) << " "
-       << results::scope_name(record.scope) << ": " << record.rounds << " rounds in " << took
-       << " s\n"
+       << results::scope_name(record.scope) << (record.latency ? " latency" : "") << ": "
+       << record.rounds << " rounds in " << took << " s\n"
        << std::flush;
 }
 

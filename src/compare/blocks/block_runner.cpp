@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "common/workload.hpp"
+#include "compare/blocks/latency_work.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 
@@ -38,13 +39,14 @@ struct FigureBlocks::Measured {
 };
 
 FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threads,
-                           double block_seconds, std::function<bool()> interrupted)
+                           double block_seconds, std::function<bool()> interrupted, bool latency)
     : places_(std::move(places)),
       test_(test),
       threads_(threads),
       block_seconds_(block_seconds),
       interrupted_(std::move(interrupted)),
-      shuffle_(std::random_device{}()) {
+      shuffle_(std::random_device{}()),
+      latency_(latency && has_latency(test.id)) {
   // One worker and one buffer per thread, the same in every directory.
   const int slots = threads_ == 0 ? 1 : threads_;
   for (int n = 0; n < slots; n++) {
@@ -52,6 +54,11 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threa
     if (needs_buffer(test_.id)) workers_.back()->buffer = make_fill_buffer();
   }
   count_ = is_bulk(test_.id) ? file_length : 0;
+  if (latency_) {
+    const std::size_t calls = results::latency::calls_of(latency_test(test_.id)).size();
+    round_latency_.assign(places_.size(), std::vector<results::latency::Histogram>(calls));
+    for (auto& worker : workers_) ready_latency(*worker, test_.id);
+  }
 }
 
 FigureBlocks::~FigureBlocks() {
@@ -115,12 +122,42 @@ std::string FigureBlocks::figure_in(std::size_t place) const {
   return results::concat(
       {results::test_name(test_.words), " ",
        results::scope_name(threads_ == 0 ? results::Scope::single : results::Scope::overall),
-       " in ", results::printable(places_[place].label)});
+       latency_ ? " latency" : "", " in ", results::printable(places_[place].label)});
+}
+
+test_outcome FigureBlocks::ready(Worker& worker) const {
+  const test_outcome outcome = ready_block(worker, test_.id);
+  if (latency_ && outcome == outcome_measured) ready_latency(worker, test_.id);
+  return outcome;
+}
+
+BlockTiming FigureBlocks::timed(Worker& worker, std::int64_t count) const {
+  return latency_ ? timed_latency_block(worker, test_.id, count)
+                  : timed_block(worker, test_.id, count);
+}
+
+void FigureBlocks::gather_latency(std::size_t place) {
+  std::vector<results::latency::Histogram>& into = round_latency_[place];
+  for (const auto& worker : workers_) {
+    for (std::size_t c = 0; c < into.size(); c++) {
+      auto& cells = into[c].cells;
+      const auto& from = worker->latency[c].cells;
+      for (std::size_t b = 0; b < cells.size(); b++) {
+        cells[b].count += from[b].count;
+        cells[b].sum_ns += from[b].sum_ns;
+      }
+    }
+  }
 }
 
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
   std::string text = results::concat(
       {figure_in(place), ": ", m.problem.empty() ? outcome_text(m.outcome) : m.problem});
+  if (latency_ && m.problem.empty()) {
+    const Worker& worker = *workers_[m.failed_thread >= 0 ? m.failed_thread : 0];
+    text = results::concat(
+        {figure_in(place), ": ", failed_call(worker, test_.id), ": ", outcome_text(m.outcome)});
+  }
   if (m.failed_thread >= 0) text += " (thread " + std::to_string(m.failed_thread) + ")";
   return text;
 }
@@ -133,18 +170,28 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
                                  current_[place].name, ": ", std::strerror(errno)});
     return m;
   }
-  if (threads_ != 0) return team_block(count);
-  BlockTiming t = run_block(*workers_.front(), test_.id, count);
-  m.seconds = t.seconds;
-  m.rate = t.rate;
-  if (t.outcome != outcome_measured) m.outcome = t.outcome;
+  if (threads_ != 0) {
+    m = team_block(count);
+  } else {
+    Worker& worker = *workers_.front();
+    BlockTiming t;
+    t.outcome = ready(worker);
+    if (t.outcome == outcome_measured) {
+      t = timed(worker, count);
+      finish_block(worker, test_.id, t);
+    }
+    m.seconds = t.seconds;
+    m.rate = t.rate;
+    if (t.outcome != outcome_measured) m.outcome = t.outcome;
+  }
+  if (latency_ && m.outcome == outcome_measured) gather_latency(place);
   return m;
 }
 
 FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
   Measured m;
   std::vector<BlockTiming> timings(static_cast<std::size_t>(threads_));
-  std::vector<test_outcome> ready(static_cast<std::size_t>(threads_), outcome_not_run);
+  std::vector<test_outcome> prepared(static_cast<std::size_t>(threads_), outcome_not_run);
   int team = 0;
 #pragma omp parallel num_threads(threads_)
   {
@@ -156,17 +203,17 @@ FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
     // and closing waits until every span has ended: the spans start
     // together, as in the benchmark's regions, and hold the timed calls
     // alone.
-    if (n < threads_) ready[slot] = ready_block(*workers_[slot], test_.id);
+    if (n < threads_) prepared[slot] = ready(*workers_[slot]);
 #pragma omp barrier
-    if (n < threads_ && ready[slot] == outcome_measured) {
-      timings[slot] = timed_block(*workers_[slot], test_.id, count);
+    if (n < threads_ && prepared[slot] == outcome_measured) {
+      timings[slot] = timed(*workers_[slot], count);
     }
 #pragma omp barrier
     if (n < threads_) {
-      if (ready[slot] == outcome_measured) {
+      if (prepared[slot] == outcome_measured) {
         finish_block(*workers_[slot], test_.id, timings[slot]);
       } else {
-        timings[slot].outcome = ready[slot];
+        timings[slot].outcome = prepared[slot];
       }
     }
   }
@@ -263,6 +310,9 @@ RoundResult FigureBlocks::round(int number) {
 
 RoundResult FigureBlocks::run_round(int number) {
   RoundResult result;
+  for (auto& histograms : round_latency_) {
+    for (auto& histogram : histograms) histogram.clear();
+  }
   const std::vector<int> order =
       results::blocks::round_order(static_cast<int>(places_.size()), number);
   for (std::size_t position = 0; position < order.size(); position++) {
@@ -279,6 +329,17 @@ RoundResult FigureBlocks::run_round(int number) {
     result.blocks.push_back({places_[place].label, test_.words,
                              threads_ == 0 ? results::Scope::single : results::Scope::overall,
                              number, static_cast<int>(position), count_, m.seconds, m.rate});
+  }
+  if (latency_ && number > 0) {
+    const results::Scope scope = threads_ == 0 ? results::Scope::single : results::Scope::overall;
+    const std::vector<int> calls = results::latency::calls_of(latency_test(test_.id));
+    for (std::size_t p = 0; p < places_.size(); p++) {
+      for (std::size_t c = 0; c < calls.size(); c++) {
+        results::latency::append_rows(round_latency_[p][c], places_[p].label,
+                                      latency_test(test_.id), scope, calls[c], number,
+                                      result.latency);
+      }
+    }
   }
   // The round before is removed only now, so that this round's files were
   // made while its files still held their pages.

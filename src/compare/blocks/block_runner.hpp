@@ -48,8 +48,11 @@ struct Place {
 // One round's blocks, or why the round stopped.
 struct RoundResult {
   std::vector<results::blocks::Block> blocks;  // 2d blocks in measuring order
-  double wall_seconds = 0;                     // the round, untimed work included
-  std::string failure;  // a failed call: its test, scope and directory, told in full
+  // Of a latency figure's round (after round 0): its calls' non-empty
+  // buckets per directory, both blocks and every thread merged.
+  std::vector<results::latency::Row> latency;
+  double wall_seconds = 0;  // the round, untimed work included
+  std::string failure;      // a failed call: its test, scope and directory, told in full
   bool interrupted = false;
 };
 
@@ -67,8 +70,10 @@ using RoundSource = std::function<RoundResult(int round)>;
 // Made per figure; the destructor removes what it made.
 class FigureBlocks {
  public:
+  // With latency, the blocks time every call on its own (latency_work.hpp)
+  // and the rounds give latency rows; their rates only set the count.
   FigureBlocks(std::vector<Place> places, FigureTest test, int threads, double block_seconds,
-               std::function<bool()> interrupted);
+               std::function<bool()> interrupted, bool latency = false);
   ~FigureBlocks();
   FigureBlocks(const FigureBlocks&) = delete;
   FigureBlocks& operator=(const FigureBlocks&) = delete;
@@ -106,6 +111,11 @@ class FigureBlocks {
   std::string figure_in(std::size_t place) const;
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
+  // One thread's block: the rate block's steps, or the latency block's.
+  test_outcome ready(Worker& worker) const;
+  BlockTiming timed(Worker& worker, std::int64_t count) const;
+  // Adds the workers' histograms to the place's for this round.
+  void gather_latency(std::size_t place);
 
   std::vector<Place> places_;
   FigureTest test_;
@@ -117,6 +127,9 @@ class FigureBlocks {
   std::vector<RoundDirectory> previous_;          // [place], kept until this round is done
   std::mt19937 shuffle_;
   std::int64_t count_ = 0;
+  bool latency_ = false;
+  // [place][call]: this round's histograms, every thread's merged.
+  std::vector<std::vector<results::latency::Histogram>> round_latency_;
 };
 
 }  // namespace compare::blocks

@@ -165,6 +165,8 @@ void finish_block(Worker& w, test_id test, BlockTiming& t) {
     default:
       break;
   }
+  w.out_failed = w.out.fail();
+  w.in_failed = w.in.fail();
   w.in.clear();
   w.out.clear();
 }

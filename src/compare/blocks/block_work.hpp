@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/tests.hpp"
+#include "results/model/latency.hpp"
 
 namespace compare::blocks {
 
@@ -34,6 +35,12 @@ struct alignas(64) Worker {
   // file_length fill bytes for the reads and the bulk write, so that both
   // members of a pair read into and write from the same memory.
   std::shared_ptr<char[]> buffer;
+  // How the streams stood after the block's calls, before finish_block
+  // cleared them for the next block: which call failed, for the message.
+  bool out_failed = false;
+  bool in_failed = false;
+  // In a latency block, one histogram per call of the test.
+  std::unique_ptr<results::latency::Histogram[]> latency;
 };
 
 struct BlockTiming {
@@ -59,7 +66,8 @@ bool prepare(Worker& worker, test_id test);
 // the copy a bulk write makes) and returns outcome_measured when the block
 // can run; timed_block runs the timed span alone, count iterations (file
 // cycles or bytes; the bulk tests move the whole file once); finish_block
-// checks how its calls went and closes what ready_block opened.
+// checks how its calls went, closes what ready_block opened and removes
+// the copy a bulk write made.
 test_outcome ready_block(Worker& worker, test_id test);
 BlockTiming timed_block(Worker& worker, test_id test, std::int64_t count);
 void finish_block(Worker& worker, test_id test, BlockTiming& timing);

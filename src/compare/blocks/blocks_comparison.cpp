@@ -23,6 +23,7 @@
 #include "compare/blocks/blocks_output.hpp"
 #include "compare/blocks/budget.hpp"
 #include "compare/blocks/figure_rounds.hpp"
+#include "compare/blocks/latency_work.hpp"
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
@@ -59,6 +60,24 @@ std::vector<Figure> all_figures(int threads) {
     for (const FigureTest& test : figure_tests) figures.push_back({test, team});
   }
   return figures;
+}
+
+// The latency figures, after the rate figures: the tests that have them
+// in one thread, then in the team.
+std::vector<Figure> latency_figures(int threads) {
+  std::vector<Figure> figures;
+  for (int team : {0, threads}) {
+    for (const FigureTest& test : figure_tests) {
+      if (has_latency(test.id)) figures.push_back({test, team});
+    }
+  }
+  return figures;
+}
+
+// How many figures the comparison measures.
+int figures_measured(int directories, bool latency, int threads) {
+  const int rates = directories >= 2 ? static_cast<int>(all_figures(threads).size()) : 0;
+  return rates + (latency ? static_cast<int>(latency_figures(threads).size()) : 0);
 }
 
 struct Directory {
@@ -165,8 +184,42 @@ struct Measured {
   std::vector<results::blocks::Block> table;
   std::vector<FigureRecord> records;
   std::vector<results::blocks::Unfinished> unfinished;
+  std::vector<results::latency::Row> latency;
+  std::vector<FigureRecord> latency_records;
   std::string failure;
 };
+
+// The latency figures, in the time the rate figures left: each its
+// share of what is left, none begun that its first stage cannot fit in.
+void measure_latency(const BlocksOptions& asked, const std::vector<Place>& places, int threads,
+                     int figures_before, std::chrono::steady_clock::time_point begin,
+                     BlockProgress& progress, Measured& measured) {
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  };
+  auto time_left = [&] { return asked.time_seconds - spent(); };
+  const std::vector<Figure> figures = latency_figures(threads);
+  const int d = static_cast<int>(places.size());
+  for (std::size_t i = 0; i < figures.size(); i++) {
+    const Figure& figure = figures[i];
+    const int number = figures_before + static_cast<int>(i) + 1;
+    if (time_left() < first_stage_estimate(figure.test.id, d, asked.block_seconds)) continue;
+    FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds, interrupted_now,
+                        true);
+    const double share =
+        next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
+    FigureRecord record = run_latency_figure(
+        [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(), d, share,
+        time_left, measured.latency, [&](const FigureRecord& r) { progress.round(number, r); });
+    measured.latency_records.push_back(record);
+    if (!record.failure.empty()) {
+      measured.failure = record.failure;
+      return;
+    }
+    if (record.interrupted) return;
+    progress.settled(number, record);
+  }
+}
 
 // Measures the figures in order until one fails or a signal comes; a
 // figure whose first stage the time left cannot hold is not begun.
@@ -182,9 +235,10 @@ Measured measure_figures(const Options& options, const std::vector<Place>& place
   auto spent = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   };
-  auto time_left = [&] { return asked.time_seconds - spent(); };
-  const std::vector<Figure> figures = all_figures(threads);
   const int d = static_cast<int>(places.size());
+  const double rates_until = rate_budget(asked.time_seconds, d, asked.block_seconds, asked.latency);
+  auto time_left = [&] { return rates_until - spent(); };
+  const std::vector<Figure> figures = d >= 2 ? all_figures(threads) : std::vector<Figure>{};
   Measured measured;
   for (std::size_t i = 0; i < figures.size(); i++) {
     const Figure& figure = figures[i];
@@ -197,8 +251,7 @@ Measured measure_figures(const Options& options, const std::vector<Place>& place
       continue;
     }
     FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds, interrupted_now);
-    const double share =
-        next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
+    const double share = next_share(rates_until, spent(), static_cast<int>(figures.size() - i));
     FigureRecord record =
         run_figure([&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(),
                    labels, settings, share, time_left, measured.table,
@@ -214,6 +267,10 @@ Measured measure_figures(const Options& options, const std::vector<Place>& place
           {figure.test.words, figure.scope(), record.rounds, std::max(0.0, left), needed});
     }
     progress.settled(number, record);
+  }
+  if (asked.latency && measured.failure.empty() && interruption() == 0) {
+    measure_latency(asked, places, threads, static_cast<int>(figures.size()), begin, progress,
+                    measured);
   }
   return measured;
 }
@@ -287,8 +344,10 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   }
   const results::blocks::Settings settings{options.alpha, options.blocks.margin,
                                            options.blocks.precision};
-  BlockProgress progress(err, err_is_terminal, 2 * static_cast<int>(std::size(figure_tests)),
-                         options.blocks.time_seconds);
+  BlockProgress progress(
+      err, err_is_terminal,
+      figures_measured(static_cast<int>(places.size()), options.blocks.latency, threads),
+      options.blocks.time_seconds);
   Measured measured = measure_figures(options, places, labels, settings, threads, progress);
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
@@ -309,6 +368,8 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   outputs.table = std::move(measured.table);
   outputs.records = std::move(measured.records);
   outputs.unfinished = std::move(measured.unfinished);
+  outputs.latency_measured = options.blocks.latency;
+  outputs.latency = std::move(measured.latency);
   outputs.signal = interruption();
   if (!write_outputs(outputs, out, err)) status = exit_run_failed;
   out.flush();

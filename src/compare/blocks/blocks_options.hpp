@@ -8,6 +8,7 @@ struct BlocksOptions {
   double time_seconds = 300;    // the whole comparison's budget, in wall time
   double precision = 5;         // %, the half-width aimed at
   double margin = 0;            // %, within which two directories count as equal
+  bool latency = false;         // latency figures after the rate figures
 };
 
 }  // namespace compare::blocks

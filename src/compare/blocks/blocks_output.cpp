@@ -11,6 +11,8 @@
 #include "results/writing/blocks_files.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
+#include "results/writing/latency_files.hpp"
+#include "results/writing/latency_summary.hpp"
 
 namespace compare::blocks {
 
@@ -45,15 +47,23 @@ bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err)
   }
   comparison.unfinished = outputs.unfinished;
   comparison.blocks = outputs.table;
+  comparison.latency_measured = outputs.latency_measured;
+  comparison.latency = outputs.latency;
 
   bool ok = true;
   std::ostringstream csv;
   results::blocks::write_blocks_csv(csv, comparison.blocks);
   ok = write_file(outputs.out + "/blocks.csv", csv.str(), err) && ok;
+  if (comparison.latency_measured) {
+    std::ostringstream rows;
+    results::latency::write_latency_csv(rows, comparison.latency);
+    ok = write_file(outputs.out + "/latency.csv", rows.str(), err) && ok;
+  }
   std::ostringstream json;
   results::blocks::write_comparison_json(json, comparison);
   ok = write_file(outputs.out + "/comparison.json", json.str(), err) && ok;
   results::blocks::write_blocks_summary(out, comparison);
+  results::latency::write_latency_summary(out, comparison);
   if (!outputs.svg.empty()) {
     std::ostringstream chart;
     results::blocks::write_forest_svg(chart, comparison);

@@ -28,6 +28,8 @@ struct Outputs {
   std::vector<FigureRecord> records;                    // the figures measured, in order
   std::vector<results::blocks::Unfinished> unfinished;  // figures the time ended early
   int signal = 0;                                       // the signal that stopped it, or 0
+  bool latency_measured = false;                        // --latency
+  std::vector<results::latency::Row> latency;           // the latency figures' rows
 };
 
 // Writes the files and the summary; false after telling what could not be

@@ -1,9 +1,11 @@
 // The first stages' time from their blocks' aimed length.
 #include "compare/blocks/budget.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compare/blocks/block_runner.hpp"
+#include "compare/blocks/latency_work.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace compare::blocks {
@@ -14,12 +16,39 @@ double first_stage_estimate(test_id test, int directories, double block_seconds)
   return rounds * 2.0 * directories * block;
 }
 
-double shortest_budget(int directories, double block_seconds) {
+namespace {
+
+double rate_first_stages(int directories, double block_seconds) {
   double seconds = 0;
   for (const FigureTest& test : figure_tests) {
     seconds += 2 * first_stage_estimate(test.id, directories, block_seconds);  // both scopes
   }
+  return seconds;
+}
+
+}  // namespace
+
+double latency_first_stages(int directories, double block_seconds) {
+  double seconds = 0;
+  for (const FigureTest& test : figure_tests) {
+    if (has_latency(test.id))
+      seconds += 2 * first_stage_estimate(test.id, directories, block_seconds);
+  }
+  return seconds;
+}
+
+double shortest_budget(int directories, double block_seconds, bool latency) {
+  double seconds = directories >= 2 ? rate_first_stages(directories, block_seconds) : 0;
+  if (latency) seconds += latency_first_stages(directories, block_seconds);
   return std::ceil(seconds);
+}
+
+double rate_budget(double budget_seconds, int directories, double block_seconds, bool latency) {
+  if (directories < 2) return 0;
+  if (!latency) return budget_seconds;
+  const double kept =
+      std::max(latency_share * budget_seconds, latency_first_stages(directories, block_seconds));
+  return std::max(0.0, budget_seconds - kept);
 }
 
 }  // namespace compare::blocks

@@ -22,8 +22,20 @@ inline constexpr int calibration_rounds = 2;
 // rounds of 2 blocks per directory.
 double first_stage_estimate(test_id test, int directories, double block_seconds);
 
-// The shortest budget that holds the first stages of all twelve figures,
-// in whole seconds.
-double shortest_budget(int directories, double block_seconds);
+// The share of the budget the latency figures take, at least, when asked
+// for beside the rate figures; with one directory they take it all.
+inline constexpr double latency_share = 0.25;
+
+// The first stages of the six latency figures (three tests, both scopes).
+double latency_first_stages(int directories, double block_seconds);
+
+// The shortest budget that holds the first stages of all the figures (the
+// twelve rate figures with two directories or more, the latency figures
+// when asked for), in whole seconds.
+double shortest_budget(int directories, double block_seconds, bool latency = false);
+
+// The part of the budget the rate figures may use: all of it without
+// latency figures, else what the latency figures' share leaves.
+double rate_budget(double budget_seconds, int directories, double block_seconds, bool latency);
 
 }  // namespace compare::blocks

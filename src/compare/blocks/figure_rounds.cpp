@@ -67,4 +67,47 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
   return record;
 }
 
+FigureRecord run_latency_figure(const RoundSource& source, results::Test test, results::Scope scope,
+                                int directories, double share_seconds,
+                                const std::function<double()>& time_left,
+                                std::vector<results::latency::Row>& rows,
+                                const std::function<void(const FigureRecord&)>& after_round) {
+  FigureRecord record;
+  record.test = test;
+  record.scope = scope;
+  record.share = share_seconds;
+  record.latency = true;
+  record.first_stage = rb::first_stage_rounds(directories);
+  const std::size_t first_row = rows.size();
+  for (int number = 0; number == 0 || record.rounds < record.planned; number++) {
+    if (time_left && !(time_left() > 0)) {
+      record.out_of_time = true;
+      break;
+    }
+    RoundResult round = source(number);
+    if (!round.failure.empty()) {
+      record.failure = round.failure;
+      rows.resize(first_row);
+      return record;
+    }
+    if (round.interrupted) {
+      record.interrupted = true;
+      return record;
+    }
+    rows.insert(rows.end(), round.latency.begin(), round.latency.end());
+    record.seconds += round.wall_seconds;
+    if (number == 0) {
+      const double stage = round.wall_seconds * record.first_stage;
+      const double left = share_seconds - round.wall_seconds;
+      int stages = 1;
+      if (stage > 0 && left > stage) stages = static_cast<int>(std::min(1e4, left / stage));
+      record.planned = stages * record.first_stage;
+    } else {
+      record.rounds++;
+    }
+    if (after_round) after_round(record);
+  }
+  return record;
+}
+
 }  // namespace compare::blocks

@@ -29,6 +29,7 @@ struct FigureRecord {
   bool out_of_time = false;        // the comparison's time ran out before its rounds did
   std::string failure;             // a failed call; the figure then has no blocks in the table
   bool interrupted = false;
+  bool latency = false;  // a latency figure's: its rounds give latency rows, not blocks
 };
 
 // Runs one figure's rounds from source, appending its complete rounds to
@@ -42,6 +43,18 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
                         const std::function<double()>& time_left,
                         std::vector<results::blocks::Block>& table,
                         const std::function<void(const FigureRecord&)>& after_round);
+
+// Runs one latency figure's rounds from source: round 0, which sets the
+// count, then as many whole first stages as the share holds at round 0's
+// wall time (never fewer than one), fixed before any of them is measured
+// so that every batch is fresh; only the comparison's time can end it
+// sooner. Appends the rounds' latency rows to rows (a failed figure
+// leaves none).
+FigureRecord run_latency_figure(const RoundSource& source, results::Test test, results::Scope scope,
+                                int directories, double share_seconds,
+                                const std::function<double()>& time_left,
+                                std::vector<results::latency::Row>& rows,
+                                const std::function<void(const FigureRecord&)>& after_round);
 
 // The share of a time budget for the next of figures_left figures: what
 // is left split evenly, so that time a figure leaves unused passes on.

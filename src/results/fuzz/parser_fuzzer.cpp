@@ -17,6 +17,7 @@
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
+#include "results/writing/latency_summary.hpp"
 #include "results/writing/svg_writer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     comparison.blocks = std::move(table.blocks);
     std::ostringstream sink;
     results::blocks::write_blocks_summary(sink, comparison);
+    results::latency::write_latency_summary(sink, comparison);
     results::blocks::write_forest_svg(sink, comparison);
   }
 

@@ -10,6 +10,7 @@
 
 #include "results/model/environment.hpp"
 #include "results/model/figure.hpp"
+#include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace results::blocks {
@@ -47,6 +48,10 @@ struct BlocksComparison {
   std::vector<Overrun> overruns;
   std::vector<Unfinished> unfinished;
   std::vector<Block> blocks;
+  // Whether latency figures were asked for (latency.csv then holds their
+  // rows), and the rows.
+  bool latency_measured = false;
+  std::vector<latency::Row> latency;
 };
 
 }  // namespace results::blocks

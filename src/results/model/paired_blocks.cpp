@@ -130,6 +130,28 @@ int planned_rounds(double variance, const Settings& settings, int family_size,
   return *whole;
 }
 
+Estimate interval_from(double mean, double variance, int rounds, const Settings& settings,
+                       int family_size) {
+  Estimate result;
+  result.rounds = rounds;
+  result.variance = variance;
+  result.log_ratio = mean;
+  result.standard_error = std::sqrt(variance / rounds);
+  result.quantile = interval_quantile(settings.alpha, family_size);
+  const double half_width = result.quantile * result.standard_error;
+  result.ratio = std::exp(mean);
+  result.low = std::exp(mean - half_width);
+  result.high = std::exp(mean + half_width);
+  result.reached_percent = std::expm1(half_width) * 100.0;
+  result.bounded = std::isfinite(result.reached_percent) && std::isfinite(result.ratio) &&
+                   result.ratio > 0 && result.low > 0 && std::isfinite(result.high);
+  if (!result.bounded) return result;
+  const bool with_margin = settings.margin_percent > 0;
+  const double margin = with_margin ? log_scale(settings.margin_percent) : 0.0;
+  result.verdict = verdict_of(mean, half_width, margin, with_margin);
+  return result;
+}
+
 Estimate estimate(std::span<const double> round_log_ratios, const Settings& settings,
                   int family_size, int directories) {
   Estimate result;
@@ -150,25 +172,15 @@ Estimate estimate(std::span<const double> round_log_ratios, const Settings& sett
   if (rounds > first) {
     result.variance = std::max(result.variance, batch_variance(used.subspan(first), directories));
   }
-  result.rounds = static_cast<int>(rounds);
   double sum = 0;
   for (double value : used) sum += value;
-  const double mean = sum / result.rounds;
-  result.log_ratio = mean;
-  result.standard_error = std::sqrt(result.variance / result.rounds);
-  result.quantile = interval_quantile(settings.alpha, family_size);
-  const double half_width = result.quantile * result.standard_error;
-  result.ratio = std::exp(mean);
-  result.low = std::exp(mean - half_width);
-  result.high = std::exp(mean + half_width);
-  result.reached_percent = std::expm1(half_width) * 100.0;
-  result.bounded = std::isfinite(result.reached_percent) && std::isfinite(result.ratio) &&
-                   result.ratio > 0 && result.low > 0 && std::isfinite(result.high);
+  const double mean = sum / static_cast<double>(rounds);
+  const double variance = result.variance;
+  result = interval_from(mean, variance, static_cast<int>(rounds), settings, family_size);
   if (!result.bounded) return result;
 
   const bool with_margin = settings.margin_percent > 0;
   const double margin = with_margin ? log_scale(settings.margin_percent) : 0.0;
-  result.verdict = verdict_of(mean, half_width, margin, with_margin);
   if (result.verdict == Verdict::undecided) {
     // At the measured ratio: beyond the margin, the interval must clear it;
     // within a margin, it must fit inside it.

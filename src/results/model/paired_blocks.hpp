@@ -117,6 +117,12 @@ struct Estimate {
   bool bounded = true;
 };
 
+// The interval at the family's quantile around a mean log ratio over
+// this many rounds, from the variance of one round's log ratio, and its
+// verdict (nothing said of more rounds).
+Estimate interval_from(double mean, double variance, int rounds, const Settings& settings,
+                       int family_size);
+
 // The estimate from the log ratios of the rounds taken (round 0 excluded),
 // for a comparison of this many directories; needs at least
 // first_stage_rounds(directories) of them.

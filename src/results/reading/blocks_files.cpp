@@ -18,9 +18,11 @@
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
 #include "results/reading/bounded_file.hpp"
+#include "results/reading/csv_cursor.hpp"
 #include "results/reading/csv_guard.hpp"
 #include "results/reading/environment_file.hpp"
 #include "results/reading/json_object.hpp"
+#include "results/reading/latency_file.hpp"
 #include "results/reading/number.hpp"
 
 namespace results::blocks {
@@ -31,90 +33,6 @@ using Json = nlohmann::json;
 
 constexpr std::size_t fields_per_row = 9;
 constexpr int max_threads = 4096;
-
-// RFC 4180 records, one at a time; a quoted field may hold line ends.
-class CsvCursor {
- public:
-  explicit CsvCursor(std::string_view text) : text_(text) {}
-  bool done() const { return pos_ >= text_.size(); }
-  std::size_t line() const { return line_; }
-
-  // The next record's fields, at most max_fields of them. False when its
-  // quoting is broken or it has more fields; the rest of its line is
-  // passed over then.
-  bool next(std::vector<std::string>& fields, std::size_t max_fields) {
-    fields.clear();
-    bool ok = true;
-    std::string field;
-    const std::size_t n = text_.size();
-    while (true) {
-      field.clear();
-      if (pos_ < n && text_[pos_] == '"') {
-        pos_++;
-        bool closed = false;
-        while (pos_ < n) {
-          const char c = text_[pos_++];
-          if (c == '"') {
-            if (pos_ < n && text_[pos_] == '"') {
-              field += '"';
-              pos_++;
-              continue;
-            }
-            closed = true;
-            break;
-          }
-          if (c == '\n') line_++;
-          field += c;
-        }
-        ok = ok && closed;
-      } else {
-        while (pos_ < n && text_[pos_] != ',' && text_[pos_] != '\n' && text_[pos_] != '\r') {
-          if (text_[pos_] == '"') ok = false;
-          field += text_[pos_++];
-        }
-      }
-      if (fields.size() < max_fields) {
-        fields.push_back(field);
-      } else {
-        ok = false;
-      }
-      if (pos_ >= n) return ok;
-      const char c = text_[pos_];
-      if (c == ',') {
-        pos_++;
-        continue;
-      }
-      if (c == '\n' || (c == '\r' && pos_ + 1 < n && text_[pos_ + 1] == '\n')) {
-        pos_ += c == '\n' ? 1 : 2;
-        line_++;
-        return ok;
-      }
-      // Text after a closing quote, or a lone carriage return.
-      const std::size_t end = text_.find('\n', pos_);
-      pos_ = end == std::string_view::npos ? n : end + 1;
-      line_++;
-      return false;
-    }
-  }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 1;
-};
-
-std::optional<Test> test_of(std::string_view word) {
-  for (Test test : all_tests) {
-    if (test_name(test) == word) return test;
-  }
-  return std::nullopt;
-}
-
-std::optional<Scope> scope_of(std::string_view word) {
-  if (word == scope_name(Scope::single)) return Scope::single;
-  if (word == scope_name(Scope::overall)) return Scope::overall;
-  return std::nullopt;
-}
 
 std::optional<std::int64_t> positive_count(std::string_view word) {
   std::int64_t value = 0;
@@ -314,10 +232,31 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
   }
   comparison.threads = static_cast<int>(threads->get<std::uint64_t>());
 
+  auto latency = json.find("latency");
+  if (latency != json.end() && !latency->is_null()) {
+    if (!latency->is_object()) {
+      problem = "\"latency\" is not null or an object";
+      return std::nullopt;
+    }
+    for (const latency::SchemeField& field : latency::latency_scheme) {
+      auto found = latency->find(std::string(field.key));
+      if (found == latency->end() || !found->is_number_unsigned() ||
+          found->get<std::uint64_t>() != field.value) {
+        problem = concat({"\"latency\" holds a bucket scheme this version does not read (",
+                          field.key, " is not ", std::to_string(field.value), ")"});
+        return std::nullopt;
+      }
+    }
+    comparison.latency_measured = true;
+  }
+
+  // One directory alone is a latency comparison's: its distributions.
+  const std::size_t fewest = comparison.latency_measured ? 1 : 2;
   auto directories = json.find("directories");
-  if (directories == json.end() || !directories->is_array() || directories->size() < 2 ||
+  if (directories == json.end() || !directories->is_array() || directories->size() < fewest ||
       directories->size() > max_directories) {
-    problem = "\"directories\" is not a list of 2 to 64 labels";
+    problem = comparison.latency_measured ? "\"directories\" is not a list of 1 to 64 labels"
+                                          : "\"directories\" is not a list of 2 to 64 labels";
     return std::nullopt;
   }
   for (const Json& label : *directories) {
@@ -483,6 +422,32 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
                 " more rows left out"}));
   }
   comparison->blocks = std::move(table.blocks);
+
+  if (comparison->latency_measured) {
+    const std::string latency_path = joined(directory, "latency.csv");
+    const BoundedFile latency_file =
+        read_bounded_file(latency_path, latency::max_latency_csv_bytes, Links::refuse);
+    if (latency_file.failure != BoundedFile::Failure::none) {
+      loaded.problems.push_back(
+          concat({latency_path, ": ", failure_text(latency_file, latency::max_latency_csv_bytes)}));
+      return loaded;
+    }
+    latency::LatencyRows rows =
+        latency::parse_latency_csv(latency_file.text, comparison->directories);
+    if (!rows.refused.empty()) {
+      loaded.problems.push_back(concat({latency_path, ": ", rows.refused}));
+      return loaded;
+    }
+    for (const std::string& told : rows.problems) {
+      loaded.problems.push_back(concat({latency_path, ":", told}));
+    }
+    if (rows.rows_left_out > rows.problems.size()) {
+      loaded.problems.push_back(
+          concat({latency_path, ": ", std::to_string(rows.rows_left_out - rows.problems.size()),
+                  " more rows left out"}));
+    }
+    comparison->latency = std::move(rows.rows);
+  }
 
   for (const std::string& label : comparison->directories) {
     const std::string path =

@@ -6,15 +6,23 @@
 #include "results/reading/blocks_files.hpp"
 #include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
+#include "results/writing/latency_files.hpp"
 
 namespace results::blocks {
 
 namespace {
 
+// A number JSON can hold: NaN and the infinities become null.
+nlohmann::ordered_json json_number(double value) {
+  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
 // The spreadsheet guard, then RFC 4180: quoted, with quotes doubled, when
 // the text holds a separator, a quote or a line end; otherwise as it is,
 // so that it reads back exactly.
-void text_field(std::ostream& out, std::string_view text) {
+void write_csv_label(std::ostream& out, std::string_view text) {
   const std::string_view guard = csv_guard(text);
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out << guard << text;
@@ -28,17 +36,10 @@ void text_field(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
-// A number JSON can hold: NaN and the infinities become null.
-nlohmann::ordered_json json_number(double value) {
-  return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
-
 void write_blocks_csv_header(std::ostream& out) { out << blocks_csv_header << '\n'; }
 
 void write_blocks_csv_row(std::ostream& out, const Block& block) {
-  text_field(out, block.directory);
+  write_csv_label(out, block.directory);
   out << ',' << test_name(block.test) << ',' << scope_name(block.scope) << ',' << block.round << ','
       << block.position << ',' << block.count << ',' << format_number(block.seconds) << ','
       << format_number(block.rate) << ',' << format_number(block.round_seconds) << '\n';
@@ -59,6 +60,8 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
   object["threads"] = comparison.threads;
   object["block_seconds"] = json_number(comparison.block_seconds);
   object["directories"] = comparison.directories;
+  object["latency"] = comparison.latency_measured ? latency::latency_scheme_object()
+                                                  : nlohmann::ordered_json(nullptr);
   object["stopped_signal"] = comparison.stopped_by
                                  ? nlohmann::ordered_json(::signal_name(*comparison.stopped_by))
                                  : nlohmann::ordered_json(nullptr);

@@ -13,6 +13,10 @@
 
 namespace results::blocks {
 
+// A directory's label as a CSV field: the spreadsheet guard, then RFC
+// 4180 quoting when it holds a comma, a quote or a line end.
+void write_csv_label(std::ostream& out, std::string_view text);
+
 // The header line, then one line per block (see write_blocks_csv_row).
 void write_blocks_csv(std::ostream& out, std::span<const Block> blocks);
 void write_blocks_csv_header(std::ostream& out);

@@ -179,7 +179,11 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
   }
   out << '\n';
   if (directories.size() < 2) {
-    out << "Too few directories to compare: at least two are needed.\n";
+    if (comparison.latency_measured) {
+      out << "One directory: its latency alone, no rate figures and no ratios.\n";
+    } else {
+      out << "Too few directories to compare: at least two are needed.\n";
+    }
     return;
   }
   write_header(out, comparison);

@@ -1,0 +1,225 @@
+// Latency distributions and the ratios of their percentiles, from rows of
+// non-empty buckets.
+#include "results/model/latency.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace results::latency {
+
+namespace rb = results::blocks;
+
+std::uint64_t bucket_low(int bucket) {
+  if (bucket < 0) return 0;
+  if (bucket >= overflow_bucket) return std::uint64_t{1} << top_exponent;
+  if (bucket < sub_buckets) return static_cast<std::uint64_t>(bucket);
+  const int shift = bucket / sub_buckets - 1;
+  const auto step = static_cast<std::uint64_t>(bucket % sub_buckets);
+  return (exact_below + step) << shift;
+}
+
+std::uint64_t bucket_high(int bucket) {
+  if (bucket >= overflow_bucket) return 0;
+  if (bucket < sub_buckets) return static_cast<std::uint64_t>(bucket) + 1;
+  const int shift = bucket / sub_buckets - 1;
+  const auto step = static_cast<std::uint64_t>(bucket % sub_buckets);
+  return (exact_below + step + 1) << shift;
+}
+
+std::vector<int> calls_of(Test test) {
+  std::vector<int> found;
+  for (int c = 0; c < call_count; c++) {
+    if (calls[c].test == test) found.push_back(c);
+  }
+  return found;
+}
+
+std::optional<int> call_named(Test test, std::string_view name) {
+  for (int c = 0; c < call_count; c++) {
+    if (calls[c].test == test && calls[c].name == name) return c;
+  }
+  return std::nullopt;
+}
+
+void append_rows(const Histogram& histogram, const std::string& directory, Test test, Scope scope,
+                 int call, int round, std::vector<Row>& rows) {
+  for (int b = 0; b < bucket_count; b++) {
+    const Cell& cell = histogram.cells[static_cast<std::size_t>(b)];
+    if (cell.count != 0) rows.push_back({directory, test, scope, call, round, b, cell});
+  }
+}
+
+Merged merge(std::span<const Row* const> rows) {
+  std::map<int, Cell> by_bucket;
+  Merged merged;
+  for (const Row* row : rows) {
+    Cell& cell = by_bucket[row->bucket];
+    cell.count += row->cell.count;
+    cell.sum_ns += row->cell.sum_ns;
+    merged.count += row->cell.count;
+    merged.sum_ns += row->cell.sum_ns;
+  }
+  merged.buckets.assign(by_bucket.begin(), by_bucket.end());
+  return merged;
+}
+
+std::uint64_t min_calls_for(double p) {
+  if (!(p < 1)) return UINT64_MAX;
+  // Less a little, so that 10 / (1 - 0.999) is 10000 and not 10001.
+  return static_cast<std::uint64_t>(std::ceil(10.0 / (1.0 - p) - 1e-6));
+}
+
+namespace {
+
+double bucket_mean(const Cell& cell) {
+  return static_cast<double>(cell.sum_ns) / static_cast<double>(cell.count);
+}
+
+// The calls beyond the p-quantile's rank.
+std::uint64_t calls_beyond(std::uint64_t count, double p) {
+  const auto rank = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(count)));
+  return count > rank ? count - rank : 0;
+}
+
+}  // namespace
+
+std::optional<double> percentile(const Merged& merged, double p) {
+  if (merged.count == 0 || merged.count < min_calls_for(p)) return std::nullopt;
+  const auto rank = std::max<std::uint64_t>(
+      1, static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(merged.count))));
+  std::uint64_t seen = 0;
+  for (const auto& [bucket, cell] : merged.buckets) {
+    seen += cell.count;
+    if (seen >= rank) return bucket_mean(cell);
+  }
+  return bucket_mean(merged.buckets.back().second);
+}
+
+namespace {
+
+using Key = std::tuple<Test, Scope, int, std::string>;
+
+CallDistribution distribution_of(const Key& key, std::span<const Row* const> rows) {
+  const Merged merged = merge(rows);
+  CallDistribution d{std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
+  d.count = merged.count;
+  if (merged.count == 0) return d;
+  d.mean_ns = static_cast<double>(merged.sum_ns) / static_cast<double>(merged.count);
+  for (std::size_t i = 0; i < std::size(table_percentiles); i++)
+    d.percentiles[i] = percentile(merged, table_percentiles[i]);
+  const auto& [top, cell] = merged.buckets.back();
+  d.max_ns = bucket_mean(cell);
+  if (top == overflow_bucket) d.past_last_bucket = cell.count;
+  return d;
+}
+
+// The rows of one figure, call and directory by batch: batch_count
+// batches of whole turns over the usable rounds 1 to R.
+std::vector<std::vector<const Row*>> by_batch(std::span<const Row* const> rows, int usable) {
+  std::vector<std::vector<const Row*>> batches(rb::batch_count);
+  const int length = usable / rb::batch_count;
+  for (const Row* row : rows) {
+    if (row->round < 1 || row->round > usable) continue;
+    batches[static_cast<std::size_t>((row->round - 1) / length)].push_back(row);
+  }
+  return batches;
+}
+
+// The batches' log ratios of the p-quantile, when every batch of both
+// directories has enough calls for it.
+std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> reference,
+                                                    std::span<const Row* const> other, int usable,
+                                                    double p) {
+  const auto ref_batches = by_batch(reference, usable);
+  const auto other_batches = by_batch(other, usable);
+  std::vector<double> values;
+  for (int b = 0; b < rb::batch_count; b++) {
+    const Merged r = merge(ref_batches[static_cast<std::size_t>(b)]);
+    const Merged o = merge(other_batches[static_cast<std::size_t>(b)]);
+    if (p > 0.5 &&
+        (calls_beyond(r.count, p) < min_tail_calls || calls_beyond(o.count, p) < min_tail_calls)) {
+      return std::nullopt;
+    }
+    const std::optional<double> rp = percentile(r, p);
+    const std::optional<double> op = percentile(o, p);
+    if (!rp || !op || !(*rp > 0) || !(*op > 0)) return std::nullopt;
+    values.push_back(std::log(*op) - std::log(*rp));
+  }
+  return values;
+}
+
+}  // namespace
+
+LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
+                           const rb::Settings& settings) {
+  LatencyTable table;
+  std::map<Key, std::vector<const Row*>> groups;
+  std::map<std::pair<Test, Scope>, int> last_round;
+  for (const Row& row : rows) {
+    groups[{row.test, row.scope, row.call, row.directory}].push_back(&row);
+    int& last = last_round[{row.test, row.scope}];
+    last = std::max(last, row.round);
+  }
+  const int d = static_cast<int>(directories.size());
+  struct Pending {
+    Test test;
+    Scope scope;
+    int call;
+    std::string directory;
+    double p;
+    std::vector<double> values;
+    int usable;
+  };
+  std::vector<Pending> pending;
+  for (Test test : latency_tests) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      const auto last = last_round.find({test, scope});
+      const int usable =
+          last == last_round.end() || d < 1
+              ? 0
+              : static_cast<int>(rb::usable_rounds(static_cast<std::size_t>(last->second), d));
+      for (int call : calls_of(test)) {
+        for (const std::string& directory : directories) {
+          const auto found = groups.find({test, scope, call, directory});
+          if (found == groups.end()) continue;
+          table.distributions.push_back(distribution_of(found->first, found->second));
+        }
+        if (d < 2 || usable < rb::first_stage_rounds(d)) continue;
+        const auto reference = groups.find({test, scope, call, directories[0]});
+        if (reference == groups.end()) continue;
+        for (std::size_t i = 1; i < directories.size(); i++) {
+          const auto other = groups.find({test, scope, call, directories[i]});
+          if (other == groups.end()) continue;
+          for (double p : {0.5, 0.99}) {
+            if (auto values = batch_log_ratios(reference->second, other->second, usable, p)) {
+              pending.push_back({test, scope, call, directories[i], p, std::move(*values), usable});
+            }
+          }
+        }
+      }
+    }
+  }
+  table.family = static_cast<int>(pending.size());
+  for (Pending& entry : pending) {
+    double sum = 0;
+    for (double v : entry.values) sum += v;
+    const double n = static_cast<double>(entry.values.size());
+    const double mean = sum / n;
+    double squares = 0;
+    for (double v : entry.values) squares += (v - mean) * (v - mean);
+    const double batch_variance = squares / (n - 1);
+    // As the rate figures' estimates: the variance of one round's value,
+    // a batch's variance times its length.
+    const double length = static_cast<double>(entry.usable) / n;
+    RatioEstimate ratio{entry.test, entry.scope, entry.call, entry.directory, entry.p, {}, 0};
+    ratio.estimate =
+        rb::interval_from(mean, batch_variance * length, entry.usable, settings, table.family);
+    ratio.batches = static_cast<int>(entry.values.size());
+    table.ratios.push_back(std::move(ratio));
+  }
+  return table;
+}
+
+}  // namespace results::latency

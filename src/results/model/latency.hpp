@@ -1,0 +1,180 @@
+// Call latencies: the buckets a call's time falls in, a fixed-size
+// histogram that a timed loop fills without allocating, the rows that
+// keep its non-empty buckets by round, and what the rows say: each call's
+// distribution per directory, and the ratios of its median and 99th
+// percentile to the reference's with simultaneous intervals from batches
+// of whole turns. Pure functions of the rows, so that the comparison
+// program and the results tool, which reads latency.csv back, print the
+// same table.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/model/figure.hpp"
+#include "results/model/paired_blocks.hpp"
+
+namespace results::latency {
+
+// The buckets, by nanoseconds: below exact_below one bucket per
+// nanosecond (the clock's own resolution, so exact); from there on,
+// sub_buckets buckets per power of two, each 1/128 of its power of two
+// wide (at most 0.78 % of any value in it); from 2^top_exponent ns (about
+// 137 s) on, one last bucket that counts everything longer.
+inline constexpr int sub_bits = 7;
+inline constexpr std::uint64_t exact_below = std::uint64_t{1} << sub_bits;
+inline constexpr int sub_buckets = 1 << sub_bits;
+inline constexpr int top_exponent = 37;
+inline constexpr int bucket_count = sub_buckets * (top_exponent - sub_bits + 1) + 1;
+inline constexpr int overflow_bucket = bucket_count - 1;
+
+// The bucket of a time in nanoseconds: a few integer instructions, no
+// table, no logarithm.
+constexpr int bucket_of(std::uint64_t ns) {
+  if (ns < exact_below) return static_cast<int>(ns);
+  const int exponent = 63 - std::countl_zero(ns);
+  if (exponent >= top_exponent) return overflow_bucket;
+  const int shift = exponent - sub_bits;
+  return (shift + 1) * sub_buckets + static_cast<int>((ns >> shift) & (exact_below - 1));
+}
+
+// The bucket's bounds, [low, high) nanoseconds; the last bucket's high
+// is 0, meaning none.
+std::uint64_t bucket_low(int bucket);
+std::uint64_t bucket_high(int bucket);
+
+// One bucket's calls and the sum of their times, so that a mean is exact.
+struct Cell {
+  std::uint64_t count = 0;
+  std::uint64_t sum_ns = 0;
+};
+
+// A histogram of one call in one thread: fixed memory, filled by add
+// alone. Counts and sums are 64 bits: a sum overflows after 584 years.
+struct Histogram {
+  std::array<Cell, bucket_count> cells{};
+  void add(std::uint64_t ns) {
+    Cell& cell = cells[static_cast<std::size_t>(bucket_of(ns))];
+    cell.count++;
+    cell.sum_ns += ns;
+  }
+  void clear() { cells.fill(Cell{}); }
+};
+
+// The calls timed one by one, in the order a cycle makes them: the
+// stream cycle's five, the descriptor cycle's three and the byte-wise
+// write's one (a put and its flush).
+struct Call {
+  Test test;
+  std::string_view name;
+};
+inline constexpr Call calls[] = {
+    {Test::files_streams, "open-output"}, {Test::files_streams, "open-input"},
+    {Test::files_streams, "close-input"}, {Test::files_streams, "close-output"},
+    {Test::files_streams, "remove"},      {Test::files_descriptors, "open"},
+    {Test::files_descriptors, "close"},   {Test::files_descriptors, "remove"},
+    {Test::bytewise_write, "put-flush"},
+};
+inline constexpr int call_count = static_cast<int>(std::size(calls));
+
+// The tests that have latency figures, in the order they are measured.
+inline constexpr Test latency_tests[] = {Test::files_streams, Test::files_descriptors,
+                                         Test::bytewise_write};
+
+// The calls of a test: indexes into calls, in their order.
+std::vector<int> calls_of(Test test);
+
+// The call of this test with this name, if there is one.
+std::optional<int> call_named(Test test, std::string_view name);
+
+// One non-empty bucket of one call's histogram in one directory's blocks
+// of one round (a row of latency.csv).
+struct Row {
+  std::string directory;
+  Test test;
+  Scope scope;  // single or overall
+  int call;     // index into calls
+  int round;    // from 1: round 0 sets the count and is not kept
+  int bucket;
+  Cell cell;
+};
+
+// Appends the histogram's non-empty buckets as rows.
+void append_rows(const Histogram& histogram, const std::string& directory, Test test, Scope scope,
+                 int call, int round, std::vector<Row>& rows);
+
+// A distribution merged from buckets: counts by bucket, sparse.
+struct Merged {
+  std::vector<std::pair<int, Cell>> buckets;  // by bucket, ascending
+  std::uint64_t count = 0;
+  std::uint64_t sum_ns = 0;
+};
+
+// Merges rows (of one call and directory) into one distribution.
+Merged merge(std::span<const Row* const> rows);
+
+// The p-quantile's bucket mean (the mean time of the calls in the bucket
+// where the ceil(p x count)-th call lies), in nanoseconds; nothing with
+// fewer than min_calls_for(p) calls behind it.
+std::optional<double> percentile(const Merged& merged, double p);
+
+// A percentile is told only with at least 10 / (1 - p) calls (p < 1).
+std::uint64_t min_calls_for(double p);
+
+// An interval on p99 needs at least this many calls beyond it in every
+// batch and directory.
+inline constexpr std::uint64_t min_tail_calls = 50;
+
+// The percentiles of the table, in its column order.
+inline constexpr double table_percentiles[] = {0.5, 0.9, 0.99, 0.999};
+
+// One call of one figure in one directory: the columns of its row, in
+// nanoseconds.
+struct CallDistribution {
+  Test test;
+  Scope scope;
+  int call;
+  std::string directory;
+  std::uint64_t count = 0;
+  double mean_ns = 0;
+  std::array<std::optional<double>, std::size(table_percentiles)> percentiles{};
+  // The highest non-empty bucket's mean: exact when one call lies in it,
+  // as the slowest usually does alone.
+  double max_ns = 0;
+  std::uint64_t past_last_bucket = 0;  // calls of 2^top_exponent ns or more
+};
+
+// The ratio of one directory's p50 or p99 of a call to the reference's.
+struct RatioEstimate {
+  Test test;
+  Scope scope;
+  int call;
+  std::string directory;
+  double p = 0.5;  // 0.5 or 0.99
+  results::blocks::Estimate estimate;
+  int batches = 0;
+};
+
+// The whole latency table: distributions by figure, call and directory,
+// and the ratios for which every batch had enough calls; the family is
+// the ratios given, and their intervals hold together but for alpha.
+struct LatencyTable {
+  std::vector<CallDistribution> distributions;
+  std::vector<RatioEstimate> ratios;
+  int family = 0;
+};
+
+// The table of the rows. The distributions take every round; a ratio's
+// batches are batch_count batches of whole turns over the most rounds
+// that make them (rounds from 1), given only when the figure has a first
+// stage of rounds and every batch enough calls in both directories.
+LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
+                           const results::blocks::Settings& settings);
+
+}  // namespace results::latency

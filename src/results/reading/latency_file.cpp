@@ -1,0 +1,139 @@
+// latency.csv checked row by row.
+#include "results/reading/latency_file.hpp"
+
+#include <charconv>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "results/model/concat.hpp"
+#include "results/reading/blocks_files.hpp"
+#include "results/reading/csv_cursor.hpp"
+#include "results/reading/csv_guard.hpp"
+
+namespace results::latency {
+
+namespace {
+
+constexpr std::size_t fields_per_row = 10;
+constexpr int max_round = 10000000;
+
+std::optional<std::uint64_t> whole_number(std::string_view word) {
+  std::uint64_t value = 0;
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  if (word.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::optional<Row> row_of(const std::vector<std::string>& fields,
+                          const std::vector<std::string>& directories, std::string& reason) {
+  if (fields.size() != fields_per_row) {
+    reason = concat({std::to_string(fields.size()), " fields where ",
+                     std::to_string(fields_per_row), " belong"});
+    return std::nullopt;
+  }
+  Row row{};
+  row.directory = std::string(without_csv_guard(fields[0]));
+  bool known = false;
+  for (const std::string& directory : directories) known = known || directory == row.directory;
+  if (!known) {
+    reason = "a directory the comparison does not name";
+    return std::nullopt;
+  }
+  const std::optional<Test> test = test_of(fields[1]);
+  const std::optional<Scope> scope = scope_of(fields[2]);
+  const std::optional<int> call = test ? call_named(*test, fields[3]) : std::nullopt;
+  if (!test || !call) {
+    reason = "a test and call without latency figures";
+    return std::nullopt;
+  }
+  if (!scope) {
+    reason = "a scope other than single or overall";
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> round = whole_number(fields[4]);
+  const std::optional<std::uint64_t> bucket = whole_number(fields[5]);
+  if (!round || *round < 1 || *round > max_round) {
+    reason = concat({"a round that is not a count from 1 to ", std::to_string(max_round)});
+    return std::nullopt;
+  }
+  if (!bucket || *bucket >= static_cast<std::uint64_t>(bucket_count)) {
+    reason = concat({"a bucket that is not one of 0 to ", std::to_string(bucket_count - 1)});
+    return std::nullopt;
+  }
+  const int b = static_cast<int>(*bucket);
+  const std::optional<std::uint64_t> low = whole_number(fields[6]);
+  const std::uint64_t high_expected = bucket_high(b);
+  const std::optional<std::uint64_t> high =
+      fields[7].empty() ? std::optional<std::uint64_t>(0) : whole_number(fields[7]);
+  if (!low || *low != bucket_low(b) || !high || *high != high_expected) {
+    reason = "bucket bounds that are not the bucket's own";
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> count = whole_number(fields[8]);
+  const std::optional<std::uint64_t> sum = whole_number(fields[9]);
+  if (!count || *count == 0 || !sum) {
+    reason = "a count or sum that is not a whole number (a count at least 1)";
+    return std::nullopt;
+  }
+  // Every call in the bucket lies within its bounds, so the mean does too
+  // (floor(sum / count) >= low exactly when sum >= count x low, and below
+  // high exactly when sum < count x high: no product to overflow).
+  const std::uint64_t floor_mean = *sum / *count;
+  const bool sum_fits = floor_mean >= *low && (high_expected == 0 || floor_mean < high_expected);
+  if (!sum_fits) {
+    reason = "a sum that its count and the bucket's bounds do not allow";
+    return std::nullopt;
+  }
+  row.test = *test;
+  row.scope = *scope;
+  row.call = *call;
+  row.round = static_cast<int>(*round);
+  row.bucket = b;
+  row.cell = {*count, *sum};
+  return row;
+}
+
+}  // namespace
+
+LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories) {
+  LatencyRows read;
+  const std::size_t header_end = text.find('\n');
+  std::string_view header = text.substr(0, header_end);
+  if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+  if (header != latency_csv_header) {
+    read.refused = concat({"the first line is not \"", latency_csv_header, "\""});
+    return read;
+  }
+  std::set<std::tuple<std::string, Test, Scope, int, int, int>> seen;
+  CsvCursor cursor(
+      text.substr(header_end == std::string_view::npos ? text.size() : header_end + 1));
+  std::vector<std::string> fields;
+  while (!cursor.done()) {
+    const std::size_t line = cursor.line() + 1;
+    std::string reason;
+    std::optional<Row> row;
+    if (!cursor.next(fields, fields_per_row + 1)) {
+      reason = "broken quoting or too many fields";
+    } else {
+      row = row_of(fields, directories, reason);
+    }
+    if (row &&
+        !seen.insert({row->directory, row->test, row->scope, row->call, row->round, row->bucket})
+             .second) {
+      row.reset();
+      reason = "a bucket already read (same directory, test, scope, call, round and bucket)";
+    }
+    if (row) {
+      read.rows.push_back(std::move(*row));
+      continue;
+    }
+    if (read.rows_left_out++ < results::blocks::max_told_rows) {
+      read.problems.push_back(concat({std::to_string(line), ": ", reason}));
+    }
+  }
+  return read;
+}
+
+}  // namespace results::latency

@@ -1,0 +1,27 @@
+// Writes latency.csv in the text the reader expects back.
+#include "results/writing/latency_files.hpp"
+
+#include "results/reading/latency_file.hpp"
+#include "results/writing/blocks_files.hpp"
+
+namespace results::latency {
+
+void write_latency_csv(std::ostream& out, std::span<const Row> rows) {
+  out << latency_csv_header << '\n';
+  for (const Row& row : rows) {
+    results::blocks::write_csv_label(out, row.directory);
+    out << ',' << test_name(row.test) << ',' << scope_name(row.scope) << ','
+        << calls[static_cast<std::size_t>(row.call)].name << ',' << row.round << ',' << row.bucket
+        << ',' << bucket_low(row.bucket) << ',';
+    if (const std::uint64_t high = bucket_high(row.bucket); high != 0) out << high;
+    out << ',' << row.cell.count << ',' << row.cell.sum_ns << '\n';
+  }
+}
+
+nlohmann::ordered_json latency_scheme_object() {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const SchemeField& field : latency_scheme) object[std::string(field.key)] = field.value;
+  return object;
+}
+
+}  // namespace results::latency

@@ -1,0 +1,25 @@
+// OUT/latency.csv: one row per directory, test, scope, call, round and
+// non-empty bucket, so that the results tool recomputes the latency table
+// from it exactly. The bucket scheme itself is recorded in
+// comparison.json (latency_scheme_object).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <span>
+
+#include "results/model/latency.hpp"
+
+namespace results::latency {
+
+// The header line, then one line per row: the label as blocks.csv writes
+// it, the test, scope and call by name, the round, the bucket's index,
+// its bounds in nanoseconds (the last bucket's high empty), its calls and
+// the sum of their nanoseconds.
+void write_latency_csv(std::ostream& out, std::span<const Row> rows);
+
+// comparison.json's "latency": the bucket scheme (exact_below_ns,
+// sub_buckets, last_bucket_from_ns, buckets).
+nlohmann::ordered_json latency_scheme_object();
+
+}  // namespace results::latency

@@ -1,0 +1,116 @@
+// Prints the latency table from the rows alone, so that the comparison
+// program and the results tool print the same bytes.
+#include "results/writing/latency_summary.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "results/model/concat.hpp"
+#include "results/writing/blocks_summary.hpp"
+#include "results/writing/text_grid.hpp"
+
+namespace results::latency {
+
+namespace rb = results::blocks;
+
+std::string microseconds_text(double ns) {
+  if (!std::isfinite(ns) || ns < 0) return "-";
+  const double us = ns / 1000.0;
+  char text[48];
+  // Three significant digits, trailing zeros kept; whole microseconds
+  // from 100 on.
+  int decimals = 0;
+  if (us > 0 && us < 100) decimals = std::min(9, 2 - static_cast<int>(std::floor(std::log10(us))));
+  std::snprintf(text, sizeof text, "%.*f", decimals, us);
+  return text;
+}
+
+namespace {
+
+std::string group_of(const rb::BlocksComparison& comparison, const std::string& directory) {
+  for (std::size_t i = 0; i < comparison.directories.size(); i++) {
+    if (comparison.directories[i] == directory) return concat({"[", std::to_string(i + 1), "]"});
+  }
+  return "?";
+}
+
+std::string percentile_word(double p) { return p > 0.5 ? "p99" : "p50"; }
+
+void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
+                  const LatencyTable& table) {
+  out << "Latency per call, in microseconds: each call timed on its own, in its directory's\n"
+         "latency blocks (every round, both blocks and every thread); the kernel's and the\n"
+         "file system's work for the call and the stream library's around it, not the device's\n"
+         "(nothing asks it to commit). Percentiles to within 0.8 %; one with fewer than\n"
+         "10 / (1 - p) calls behind it is \"-\".\n";
+  if (comparison.directories.size() < 2) return;
+  char alpha[32];
+  std::snprintf(alpha, sizeof alpha, "%g", comparison.settings.alpha);
+  out << "Ratios of p50 and p99, directory / reference: higher means slower calls. Each is\n"
+         "the mean log ratio over "
+      << rb::batch_count
+      << " batches of whole turns, from the batches' merged calls;\n"
+         "the "
+      << table.family << " intervals (Bonferroni, alpha " << alpha
+      << ") are a family of their own and hold\n"
+         "together but for alpha; the rate table's promise is unchanged. p99 has an interval\n"
+         "only with at least "
+      << min_tail_calls << " calls beyond it in every batch.\n";
+}
+
+}  // namespace
+
+void write_latency_summary(std::ostream& out, const rb::BlocksComparison& comparison) {
+  if (!comparison.latency_measured) return;
+  const LatencyTable table =
+      latency_table(comparison.latency, comparison.directories, comparison.settings);
+  out << '\n';
+  write_header(out, comparison, table);
+  out << '\n';
+  if (table.distributions.empty()) {
+    out << "No latency figure was measured.\n";
+    return;
+  }
+  std::vector<GridRow> rows{
+      {"test", "scope", "call", "group", "count", "mean", "p50", "p90", "p99", "p99.9", "max"}};
+  std::uint64_t past = 0;
+  for (const CallDistribution& d : table.distributions) {
+    GridRow row{std::string(test_name(d.test)),
+                std::string(scope_name(d.scope)),
+                std::string(calls[static_cast<std::size_t>(d.call)].name),
+                group_of(comparison, d.directory),
+                std::to_string(d.count),
+                microseconds_text(d.mean_ns)};
+    for (const std::optional<double>& value : d.percentiles)
+      row.push_back(value ? microseconds_text(*value) : "-");
+    row.push_back(microseconds_text(d.max_ns));
+    rows.push_back(std::move(row));
+    past += d.past_last_bucket;
+  }
+  print_grid(out, rows, {0, 1, 2, 3});
+  if (past > 0) {
+    out << past << " calls took " << ((std::uint64_t{1} << top_exponent) / 1000000000u)
+        << " s or more: counted in the last bucket, their percentiles only a lower bound.\n";
+  }
+  if (comparison.directories.size() < 2) return;
+  out << '\n';
+  if (table.ratios.empty()) {
+    out << "No ratio: no latency figure has a first stage of rounds with enough calls.\n";
+    return;
+  }
+  std::vector<GridRow> ratios{
+      {"test", "scope", "call", "groups", "pct", "rounds", "ratio", "low", "high", "verdict"}};
+  for (const RatioEstimate& r : table.ratios) {
+    const rb::Estimate& e = r.estimate;
+    ratios.push_back({std::string(test_name(r.test)), std::string(scope_name(r.scope)),
+                      std::string(calls[static_cast<std::size_t>(r.call)].name),
+                      concat({"[1] vs ", group_of(comparison, r.directory)}), percentile_word(r.p),
+                      std::to_string(e.rounds), rb::bounded_text(e, e.ratio),
+                      rb::bounded_text(e, e.low), rb::bounded_text(e, e.high),
+                      rb::verdict_cell(e, 0)});
+  }
+  print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
+}
+
+}  // namespace results::latency

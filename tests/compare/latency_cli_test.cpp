@@ -1,0 +1,129 @@
+// --latency through the built program on tiny blocks: one directory's
+// distributions, two directories' ratios, the files read back by the
+// results tool to the same bytes, a call that fails in a latency block,
+// and the refusals.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "../common/files.hpp"
+#include "run_compare.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using compare_test::entries;
+using compare_test::run_compare;
+
+class LatencyCli : public ::testing::Test {
+ protected:
+  LatencyCli() {
+    fs::create_directory(a_);
+    fs::create_directory(b_);
+  }
+  test_support::TempDir temp_{"latency-cli"};
+  fs::path a_ = temp_.path() / "a";
+  fs::path b_ = temp_.path() / "b";
+  fs::path out_ = temp_.path() / "out";
+};
+
+// The rows of the distributions' grid for one call: "test scope call".
+std::size_t rows_of(const std::string& text, const std::string& prefix) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(prefix); at != std::string::npos;
+       at = text.find(prefix, at + 1)) {
+    if (at == 0 || text[at - 1] == '\n') found++;
+  }
+  return found;
+}
+
+TEST_F(LatencyCli, OneDirectoryGivesItsDistributionsAndTheToolPrintsThemAgain) {
+  auto result = run_compare({"--latency", "--threads", "2", "--block-seconds", "0.002", "--time",
+                             "3s", "--out", out_.string(), a_.string()},
+                            {}, temp_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("One directory: its latency alone"), std::string::npos) << result.out;
+  const std::regex header("\ntest +scope +call +group +count +mean +p50 +p90 +p99 +p99\\.9 +max\n");
+  EXPECT_TRUE(std::regex_search(result.out, header)) << result.out;
+  // Every call of the three tests in both scopes, and no ratio.
+  for (const char* call :
+       {"files-streams      single   open-output", "files-streams      overall  remove",
+        "files-descriptors  single   open ", "files-descriptors  overall  close",
+        "bytewise-write     single   put-flush", "bytewise-write     overall  put-flush"}) {
+    EXPECT_EQ(rows_of(result.out, call), 1u) << call << "\n" << result.out;
+  }
+  EXPECT_EQ(result.out.find(" vs "), std::string::npos) << result.out;
+  EXPECT_TRUE(fs::is_regular_file(out_ / "latency.csv"));
+  EXPECT_TRUE(entries(a_).empty());
+  auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, result.out);
+}
+
+TEST_F(LatencyCli, TwoDirectoriesGetRatiosOfTheirPercentiles) {
+  auto result =
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "22s",
+                   "--alpha", "0.5", "--out", out_.string(), a_.string(), b_.string()},
+                  {}, temp_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The rate table, then the latency table with its ratios.
+  const std::size_t rates = result.out.find("bulk-read");
+  const std::size_t latency = result.out.find("Latency per call");
+  ASSERT_NE(rates, std::string::npos) << result.out;
+  ASSERT_NE(latency, std::string::npos) << result.out;
+  EXPECT_LT(rates, latency);
+  EXPECT_NE(result.out.find("higher means slower calls"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("the rate table's promise is unchanged"), std::string::npos);
+  EXPECT_GE(rows_of(result.out, "files-descriptors  single   open          [1] vs [2]  p50"), 1u)
+      << result.out;
+  auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, result.out);
+  EXPECT_TRUE(entries(a_).empty());
+  EXPECT_TRUE(entries(b_).empty());
+}
+
+// A call failing in a latency block (every open of a scratch file refused
+// by the call shim) names its test, call and directory; status 1.
+TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
+  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time",
+                             "3s", "--out", out_.string(), a_.string()},
+                            {"LD_PRELOAD=" ULVANE_YELB_SHIM, "ULVANE_SHIM_FAIL=data-x86-64-Linux",
+                             "ASAN_OPTIONS=verify_asan_link_order=0"},
+                            temp_.path());
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("a call failed in a block: files-streams single latency in a: "
+                            "open-output: a file could not be created or opened"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(test_support::read_file(out_ / "latency.csv"),
+            "directory,test,scope,call,round,bucket,low_ns,high_ns,count,sum_ns\n");
+  EXPECT_TRUE(entries(a_).empty());
+}
+
+TEST_F(LatencyCli, RefusalsComeBeforeAnythingIsMeasured) {
+  const std::string a = a_.string(), b = b_.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--method", "runs", "--latency", a, b}, "--latency belongs to --method blocks"},
+      {{"--runs", "3", "--latency", a, b}, "--latency belongs to --method blocks"},
+      {{a}, "two directories or more are needed (one alone only with --latency)"},
+      // Twelve rate first stages (53 s) and six latency ones of 22 rounds
+      // of 4 blocks of 0.05 s (26.4 s).
+      {{"--latency", "--time", "79s", a, b}, "the shortest budget that works here, 80s"},
+      // One directory: six first stages of 12 rounds of 2 blocks.
+      {{"--latency", "--time", "7s", a}, "the shortest budget that works here, 8s"},
+  };
+  for (const Case& c : cases) {
+    auto result = run_compare(c.args, {}, temp_.path());
+    EXPECT_EQ(result.status, 2) << c.message << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << "\n" << result.err;
+    EXPECT_TRUE(entries(a_).empty()) << c.message;
+  }
+}
+
+}  // namespace

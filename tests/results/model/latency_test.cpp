@@ -1,0 +1,181 @@
+// The latency buckets, the histogram's percentiles and merging, and the
+// latency table worked out by hand from a few rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "results/model/latency.hpp"
+
+namespace {
+
+using namespace results::latency;
+using results::Scope;
+using RTest = results::Test;
+
+TEST(LatencyBuckets, KnownValuesFallInTheirBuckets) {
+  struct Case {
+    std::uint64_t ns;
+    int bucket;
+  } cases[] = {
+      {0, 0},
+      {1, 1},
+      {127, 127},
+      {128, 128},
+      {255, 255},
+      {256, 256},
+      {257, 256},
+      {258, 257},
+      {511, 383},
+      {512, 384},
+      {std::uint64_t{1} << 37, overflow_bucket},
+      {std::numeric_limits<std::uint64_t>::max(), overflow_bucket},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bucket_of(c.ns), c.bucket) << c.ns;
+  EXPECT_EQ(bucket_of((std::uint64_t{1} << 37) - 1), overflow_bucket - 1);
+}
+
+// Every value lies in its bucket's bounds, and from 128 ns on a bucket is
+// at most 1/128 of its low bound wide: within 1 % from 10 ns (exact
+// below 128) to past 100 s.
+TEST(LatencyBuckets, BoundsHoldTheirValuesWithinTheStatedWidth) {
+  for (double ns = 1; ns < 1.37e11; ns *= 1.0137) {
+    const auto v = static_cast<std::uint64_t>(ns);
+    const int b = bucket_of(v);
+    ASSERT_LE(bucket_low(b), v) << v;
+    ASSERT_LT(v, bucket_high(b)) << v;
+    if (v >= exact_below) {
+      ASSERT_LE(static_cast<double>(bucket_high(b) - bucket_low(b)),
+                static_cast<double>(bucket_low(b)) / 128.0)
+          << v;
+    } else {
+      ASSERT_EQ(bucket_high(b) - bucket_low(b), 1u);
+    }
+  }
+  // The buckets tile the line: each starts where the one before ends.
+  for (int b = 1; b < overflow_bucket; b++) ASSERT_EQ(bucket_low(b), bucket_high(b - 1)) << b;
+  EXPECT_EQ(bucket_high(overflow_bucket), 0u);
+}
+
+Merged merged_of(const Histogram& h) {
+  std::vector<Row> rows;
+  append_rows(h, "a", RTest::files_descriptors, Scope::single, 5, 1, rows);
+  std::vector<const Row*> pointers;
+  for (const Row& row : rows) pointers.push_back(&row);
+  return merge(pointers);
+}
+
+TEST(LatencyHistogram, PercentilesLieWithinTheirBucketsWidth) {
+  auto h = std::make_unique<Histogram>();
+  // 1000 to 10999 ns, one call each: the p-quantile is about 1000 + p x 10000.
+  for (std::uint64_t v = 1000; v < 11000; v++) h->add(v);
+  const Merged m = merged_of(*h);
+  EXPECT_EQ(m.count, 10000u);
+  EXPECT_EQ(m.sum_ns, (1000u + 10999u) * 10000u / 2);
+  for (double p : {0.5, 0.9, 0.99, 0.999}) {
+    const std::optional<double> value = percentile(m, p);
+    ASSERT_TRUE(value) << p;
+    const double exact = 1000 + std::ceil(p * 10000) - 1;
+    EXPECT_NEAR(*value, exact, exact / 128) << p;
+  }
+}
+
+TEST(LatencyHistogram, APercentileNeedsTenOverOneMinusPCalls) {
+  struct Case {
+    double p;
+    std::uint64_t fewest;
+  } cases[] = {{0.5, 20}, {0.9, 100}, {0.99, 1000}, {0.999, 10000}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(min_calls_for(c.p), c.fewest) << c.p;
+    auto h = std::make_unique<Histogram>();
+    for (std::uint64_t i = 0; i + 1 < c.fewest; i++) h->add(500);
+    EXPECT_FALSE(percentile(merged_of(*h), c.p)) << c.p;
+    h->add(500);
+    EXPECT_EQ(percentile(merged_of(*h), c.p), 500.0) << c.p;
+  }
+}
+
+// Two threads' histograms of one round, appended as rows, merge into the
+// histogram of all their calls.
+TEST(LatencyHistogram, ThreadsMergeIntoOneDistribution) {
+  auto one = std::make_unique<Histogram>(), two = std::make_unique<Histogram>(),
+       both = std::make_unique<Histogram>();
+  for (std::uint64_t v : {300u, 300u, 4000u, 70000u}) {
+    one->add(v);
+    both->add(v);
+  }
+  for (std::uint64_t v : {300u, 5000u, 1u << 30}) {
+    two->add(v);
+    both->add(v);
+  }
+  std::vector<Row> rows;
+  append_rows(*one, "a", RTest::files_streams, Scope::overall, 0, 3, rows);
+  append_rows(*two, "a", RTest::files_streams, Scope::overall, 0, 3, rows);
+  std::vector<const Row*> pointers;
+  for (const Row& row : rows) pointers.push_back(&row);
+  const Merged merged = merge(pointers);
+  const Merged expected = merged_of(*both);
+  ASSERT_EQ(merged.buckets.size(), expected.buckets.size());
+  for (std::size_t i = 0; i < merged.buckets.size(); i++) {
+    EXPECT_EQ(merged.buckets[i].first, expected.buckets[i].first);
+    EXPECT_EQ(merged.buckets[i].second.count, expected.buckets[i].second.count);
+    EXPECT_EQ(merged.buckets[i].second.sum_ns, expected.buckets[i].second.sum_ns);
+  }
+  EXPECT_EQ(merged.count, 7u);
+}
+
+// Rows of a figure for two directories over a first stage (20 rounds),
+// worked out by hand: every call of "open" takes 1000 ns in a and
+// 2000 ns in b, except that each round's first call in b takes 2500.
+TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
+  std::vector<Row> rows;
+  const int open = *call_named(RTest::files_descriptors, "open");
+  for (int round = 1; round <= 20; round++) {
+    rows.push_back(
+        {"a", RTest::files_descriptors, Scope::single, open, round, bucket_of(1000), {30, 30000}});
+    rows.push_back(
+        {"b", RTest::files_descriptors, Scope::single, open, round, bucket_of(2000), {29, 58000}});
+    rows.push_back(
+        {"b", RTest::files_descriptors, Scope::single, open, round, bucket_of(2500), {1, 2500}});
+  }
+  const std::vector<std::string> directories{"a", "b"};
+  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
+  ASSERT_EQ(table.distributions.size(), 2u);
+  const CallDistribution& b = table.distributions[1];
+  EXPECT_EQ(b.directory, "b");
+  EXPECT_EQ(b.count, 600u);
+  EXPECT_DOUBLE_EQ(b.mean_ns, (20 * 58000.0 + 20 * 2500.0) / 600);
+  EXPECT_EQ(b.percentiles[0], 2000.0);  // p50
+  EXPECT_EQ(b.percentiles[1], 2000.0);  // p90
+  EXPECT_FALSE(b.percentiles[2]);       // p99: 600 < 1000 calls
+  EXPECT_DOUBLE_EQ(b.max_ns, 2500.0);
+  // p50 alone has a ratio: p99 lacks 50 calls beyond it in each batch.
+  ASSERT_EQ(table.ratios.size(), 1u);
+  EXPECT_EQ(table.family, 1);
+  const RatioEstimate& r = table.ratios[0];
+  EXPECT_EQ(r.p, 0.5);
+  EXPECT_EQ(r.batches, 10);
+  EXPECT_EQ(r.estimate.rounds, 20);
+  EXPECT_DOUBLE_EQ(r.estimate.ratio, 2.0);
+  EXPECT_DOUBLE_EQ(r.estimate.low, 2.0);  // the same in every batch
+  EXPECT_EQ(r.estimate.verdict, results::blocks::Verdict::higher);
+}
+
+// Fewer rounds than a first stage: distributions, no ratio.
+TEST(LatencyTable, AFigureShortOfAFirstStageHasNoRatio) {
+  std::vector<Row> rows;
+  for (int round = 1; round <= 19; round++) {
+    for (const char* d : {"a", "b"}) {
+      rows.push_back(
+          {d, RTest::bytewise_write, Scope::overall, 8, round, bucket_of(900), {100, 90000}});
+    }
+  }
+  const std::vector<std::string> directories{"a", "b"};
+  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
+  EXPECT_EQ(table.distributions.size(), 2u);
+  EXPECT_TRUE(table.ratios.empty());
+}
+
+}  // namespace
