@@ -43,6 +43,9 @@ SCOPES = ["single", "overall"]
 # The headline figures of two directories, in the order the summary shows them.
 FIGURES = [(t, s) for t in TESTS for s in SCOPES]
 
+# Set by --latency: score the latency ratios of the export instead.
+LATENCY = False
+
 NORMAL = statistics.NormalDist()
 # Tail probabilities are kept within [TINY, 1/2] so that the inverse normal
 # stays finite: a score is then at most about 37 in size, which any RMS
@@ -281,7 +284,11 @@ class Figure:
     __slots__ = ("key", "z", "score", "excluded", "half_width", "p", "disagrees")
 
     def __init__(self, record, p):
-        self.key = (str(record["test"]), str(record["scope"]))
+        if "call" in record:  # a latency ratio: its call and percentile
+            self.key = (f'{record["test"]} {record["call"]}',
+                        f'{record["scope"]} {record["percentile"]}')
+        else:
+            self.key = (str(record["test"]), str(record["scope"]))
         se = float(record["standard_error"])
         log_ratio = float(record["log_ratio"])
         df = float(record["degrees_of_freedom"])
@@ -308,12 +315,16 @@ def collect(comparisons):
             continue
         e = c.export
         try:
-            p = nominal_share(e.get("alpha", 0.5), e.get("family", len(FIGURES)))
-        except (ValueError, ZeroDivisionError):
+            p = nominal_share(e.get("alpha", 0.5),
+                              e.get("latency_family" if LATENCY else "family", len(FIGURES)))
+        except (ValueError, ZeroDivisionError, TypeError):
             p = nominal_share(0.5, len(FIGURES))
         shares.add(p)
         seen = set()
-        for record in e["figures"]:
+        records = e.get("latency", []) if LATENCY else e["figures"]
+        if not isinstance(records, list):
+            records = []
+        for record in records:
             try:
                 f = Figure(record, p)
             except (KeyError, TypeError, ValueError, ArithmeticError):
@@ -321,7 +332,8 @@ def collect(comparisons):
                 continue
             seen.add(f.key)
             figures.append(f)
-        missing += sum(1 for k in FIGURES if k not in seen)
+        if not LATENCY:
+            missing += sum(1 for k in FIGURES if k not in seen)
     return figures, missing, invalid, problems, shares
 
 
@@ -547,8 +559,12 @@ def main(argv):
             return self_test()
         if arg == "--markdown":
             markdown = True
+        elif arg == "--latency":
+            global LATENCY
+            LATENCY = True
         elif arg in ("-h", "--help"):
-            print("usage: bench/blocks_calibration.py [--markdown] FOLDER [FOLDER ...]\n"
+            print("usage: bench/blocks_calibration.py [--markdown] [--latency] FOLDER [FOLDER ...]\n"
+                  "  --latency: the latency ratios (p50 and p99 per call) instead of the rates\n"
                   "       bench/blocks_calibration.py --self-test")
             return 0
         elif arg.startswith("--"):

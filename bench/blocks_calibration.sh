@@ -31,6 +31,8 @@
 #   script's.
 #   CALIBRATION_OUT=DIR puts the results there (new or empty); by default
 #   they go to a new mktemp -d folder, whose path is printed first.
+#   With --latency among the extra options, the latency ratios (p50 and p99
+#   of every call) are scored too, into report-latency.txt.
 #   bench/blocks_calibration.py FOLDER [FOLDER ...] reports on one or more
 #   results folders afterwards, e.g. all the conditions together.
 #
@@ -374,3 +376,8 @@ echo "finished $(date -Iseconds)" >>"$results/settings.txt"
 finished=1
 echo
 python3 "$report" "$results" | tee "$results/report.txt"
+# With --latency, the latency ratios scored the same way.
+if [[ " ${passed[*]:-} " == *" --latency "* ]]; then
+  echo
+  python3 "$report" --latency "$results" | tee "$results/report-latency.txt"
+fi

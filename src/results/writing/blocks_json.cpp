@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
 #include "results/writing/blocks_summary.hpp"
 
@@ -64,6 +65,33 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
     figures.push_back(std::move(entry));
   }
   object["figures"] = std::move(figures);
+  if (comparison.latency_measured) {
+    const latency::LatencyTable table =
+        latency::latency_table(comparison.latency, directories, comparison.settings);
+    object["latency_family"] = table.family;
+    Json ratios = Json::array();
+    for (const latency::RatioEstimate& ratio : table.ratios) {
+      const Estimate& e = ratio.estimate;
+      Json entry;
+      entry["test"] = test_name(ratio.test);
+      entry["scope"] = scope_name(ratio.scope);
+      entry["call"] = latency::calls[static_cast<std::size_t>(ratio.call)].name;
+      entry["percentile"] = ratio.p > 0.5 ? "p99" : "p50";
+      entry["directory"] = ratio.directory;
+      entry["reference"] = directories.front();
+      entry["rounds"] = e.rounds;
+      entry["ratio"] = number(e.ratio);
+      entry["low"] = number(e.low);
+      entry["high"] = number(e.high);
+      entry["log_ratio"] = number(e.log_ratio);
+      entry["standard_error"] = number(e.standard_error);
+      entry["degrees_of_freedom"] = ratio.batches - 1;
+      entry["quantile"] = number(e.quantile);
+      entry["verdict"] = verdict_word(e.verdict);
+      ratios.push_back(std::move(entry));
+    }
+    object["latency"] = std::move(ratios);
+  }
   out << object.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 

@@ -1,0 +1,84 @@
+// The latency ratios' intervals on seeded call times: heavy-tailed calls
+// (log-normal, with rare stalls a hundred times longer), a level that
+// moves from round to round, and the batches the table makes of them.
+// Two directories alike: the family's intervals all hold but for alpha;
+// one directory's calls 1.25 times as long: the intervals cover 1.25 as
+// often.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "results/model/latency.hpp"
+
+namespace {
+
+using namespace results::latency;
+using RTest = results::Test;
+using results::Scope;
+
+struct World {
+  double slower = 1.0;        // b's calls against a's
+  double round_level = 0.05;  // the spread of a round's level, log scale
+  double stall_share = 0.002;
+  int calls_per_round = 3000;
+};
+
+// One comparison's rows: 20 rounds (a first stage of two directories) of
+// the descriptor cycle's three calls in a and in b.
+std::vector<Row> simulate(const World& world, std::mt19937_64& rng) {
+  std::vector<Row> rows;
+  std::normal_distribution<double> normal(0, 1);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  auto histogram = std::make_unique<Histogram>();
+  const double typical[] = {6000, 2000, 5000};  // ns: open, close, remove
+  for (int round = 1; round <= 20; round++) {
+    for (int d = 0; d < 2; d++) {
+      const double level = std::exp(world.round_level * normal(rng)) * (d == 1 ? world.slower : 1);
+      for (int call = 0; call < 3; call++) {
+        histogram->clear();
+        for (int i = 0; i < world.calls_per_round; i++) {
+          double ns = typical[call] * level * std::exp(0.3 * normal(rng));
+          if (uniform(rng) < world.stall_share) ns *= 100;
+          histogram->add(static_cast<std::uint64_t>(ns));
+        }
+        append_rows(*histogram, d == 0 ? "a" : "b", RTest::files_descriptors, Scope::single,
+                    5 + call, round, rows);
+      }
+    }
+  }
+  return rows;
+}
+
+// The families (of 100) in which some interval missed the true ratio.
+int families_missing(const World& world, double alpha, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const std::vector<std::string> directories{"a", "b"};
+  int missing = 0;
+  for (int family = 0; family < 100; family++) {
+    const LatencyTable table = latency_table(simulate(world, rng), directories, {alpha, 0, 5});
+    EXPECT_EQ(table.family, 6);  // p50 and p99 of three calls
+    bool missed = false;
+    for (const RatioEstimate& r : table.ratios) {
+      missed = missed || world.slower < r.estimate.low || world.slower > r.estimate.high;
+    }
+    missing += missed;
+  }
+  return missing;
+}
+
+// At alpha 0.2 at most 20 families of 100 should miss; 30 is the
+// binomial 99 % bound.
+TEST(LatencySimulation, AlikeDirectoriesMissNoMoreOftenThanAlpha) {
+  EXPECT_LE(families_missing(World{}, 0.2, 1), 30);
+}
+
+TEST(LatencySimulation, ATrueRatioIsCoveredAsOftenAsTheLevelSays) {
+  World slower;
+  slower.slower = 1.25;
+  EXPECT_LE(families_missing(slower, 0.2, 2), 30);
+}
+
+}  // namespace
