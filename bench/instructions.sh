@@ -5,7 +5,7 @@
 # runs alone; both variants of a body or span share all other work, so the
 # difference of their totals is what the program's version adds (per
 # iteration for a loop body, per span for a whole span).
-# Usage: bench/instructions.sh [bodies|spans|blocks|all] [build directory] [span...]
+# Usage: bench/instructions.sh [bodies|spans|blocks|latency|all] [build directory] [span...]
 #        bench/instructions.sh unchanged BUILD OTHER_BUILD
 #   bodies  the loop bodies (ulvane-yelb-bench), about a minute each
 #   blocks  one block of each test of the comparison program
@@ -15,6 +15,8 @@
 #   unchanged  the benchmark's span functions disassembled in two builds
 #           (span_disassembly.sh) and compared: the same instructions, or
 #           the difference
+#   latency a clock reading and a latency histogram's fill (the blocks'
+#           array against Boost.Histogram), per call, under a minute
 #   spans   whole byte-wise and bulk spans (ulvane-yelb-spans): the
 #           single-thread test and one MPI process; a byte-wise span writes
 #           and reads 8 MiB byte by byte under valgrind, several minutes
@@ -69,6 +71,17 @@ if [[ $what == blocks || $what == all ]]; then
     plain=$(count "$blocks" "${test}_plain")
     printf '%-24s %12d %16d %16d %14.4f\n' "$test" "$iterations" "$program" "$plain" \
       "$(awk -v a="$program" -v b="$plain" -v n="$iterations" 'BEGIN {print (a - b) / n}')"
+  done
+fi
+
+if [[ $what == latency || $what == all ]]; then
+  latency=$build/bench/ulvane-yelb-latency-bench
+  base=$(count "$latency" latency_baseline)
+  printf '%-24s %16s %14s\n' "latency case" "total (Ir)" "added/iter"
+  for case in clock_reading array_fill boost_fill; do
+    total=$(count "$latency" "latency_$case")
+    printf '%-24s %16d %14.2f\n' "$case" "$total" \
+      "$(awk -v a="$total" -v b="$base" 'BEGIN {print (a - b) / 1000000}')"
   done
 fi
 

@@ -32,6 +32,15 @@ std::vector<std::uint64_t> sample_times() {
   return times;
 }
 
+// The loop and the sample alone, what the other cases are counted against.
+void baseline(benchmark::State& state) {
+  const std::vector<std::uint64_t> times = sample_times();
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < iterations; i++) benchmark::DoNotOptimize(times[i & 4095]);
+  }
+  state.SetItemsProcessed(state.iterations() * iterations);
+}
+
 void clock_reading(benchmark::State& state) {
   for (auto _ : state) {
     for (std::int64_t i = 0; i < iterations; i++) {
@@ -69,6 +78,7 @@ void boost_fill(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(clock_reading)->Name("latency/clock_reading")->Iterations(1);
-BENCHMARK(array_fill)->Name("latency/array_fill")->Iterations(1);
-BENCHMARK(boost_fill)->Name("latency/boost_fill")->Iterations(1);
+BENCHMARK(baseline)->Name("latency_baseline")->Iterations(1);
+BENCHMARK(clock_reading)->Name("latency_clock_reading")->Iterations(1);
+BENCHMARK(array_fill)->Name("latency_array_fill")->Iterations(1);
+BENCHMARK(boost_fill)->Name("latency_boost_fill")->Iterations(1);
