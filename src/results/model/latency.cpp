@@ -103,12 +103,19 @@ using Key = std::tuple<Test, Scope, int, std::string>;
 
 CallDistribution distribution_of(const Key& key, std::span<const Row* const> rows) {
   const Merged merged = merge(rows);
-  CallDistribution d{std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)};
+  CallDistribution d;
+  d.test = std::get<0>(key);
+  d.scope = std::get<1>(key);
+  d.call = std::get<2>(key);
+  d.directory = std::get<3>(key);
   d.count = merged.count;
   if (merged.count == 0) return d;
   d.mean_ns = static_cast<double>(merged.sum_ns) / static_cast<double>(merged.count);
   for (std::size_t i = 0; i < std::size(table_percentiles); i++)
     d.percentiles[i] = percentile(merged, table_percentiles[i]);
+  for (double p : curve_percentiles) {
+    if (const std::optional<double> value = percentile(merged, p)) d.curve.emplace_back(p, *value);
+  }
   const auto& [top, cell] = merged.buckets.back();
   d.max_ns = bucket_mean(cell);
   if (top == overflow_bucket) d.past_last_bucket = cell.count;

@@ -134,12 +134,17 @@ inline constexpr std::uint64_t min_tail_calls = 50;
 // The percentiles of the table, in its column order.
 inline constexpr double table_percentiles[] = {0.5, 0.9, 0.99, 0.999};
 
+// The percentiles the chart draws a call's line through, on a scale of
+// nines from 50 to 99.99.
+inline constexpr double curve_percentiles[] = {0.5,  0.6,   0.7,   0.8,   0.9,    0.95,  0.98,
+                                               0.99, 0.995, 0.998, 0.999, 0.9995, 0.9999};
+
 // One call of one figure in one directory: the columns of its row, in
 // nanoseconds.
 struct CallDistribution {
-  Test test;
-  Scope scope;
-  int call;
+  Test test{};
+  Scope scope{};
+  int call = 0;
   std::string directory;
   std::uint64_t count = 0;
   double mean_ns = 0;
@@ -148,6 +153,8 @@ struct CallDistribution {
   // as the slowest usually does alone.
   double max_ns = 0;
   std::uint64_t past_last_bucket = 0;  // calls of 2^top_exponent ns or more
+  // (p, ns) at each of curve_percentiles that has the calls behind it.
+  std::vector<std::pair<double, double>> curve;
 };
 
 // The ratio of one directory's p50 or p99 of a call to the reference's.

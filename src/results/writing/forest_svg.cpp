@@ -15,6 +15,7 @@
 #include "results/reading/number.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/display.hpp"
+#include "results/writing/latency_svg.hpp"
 #include "results/writing/svg_style.hpp"
 
 namespace results::blocks {
@@ -106,8 +107,17 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
   const double width = text_left + text_width + margin;
   const double rows_top = margin + title_height + legend_height + axis_height;
   const double figure_height = row_height * static_cast<double>(others) + figure_gap;
-  const double rows_height = figure_height * static_cast<double>(all_tests.size() * 2);
-  const double height = rows_top + rows_height + axis_height + margin;
+  // With one directory alone (a latency comparison's) there is no ratio
+  // to draw: the legend, then the latency chart.
+  const double rows_height =
+      others == 0 ? 0 : figure_height * static_cast<double>(all_tests.size() * 2);
+  const latency::LatencyTable latencies =
+      comparison.latency_measured
+          ? latency::latency_table(comparison.latency, directories, comparison.settings)
+          : latency::LatencyTable{};
+  const double latency_top =
+      others == 0 ? margin + title_height + legend_height : rows_top + rows_height + axis_height;
+  const double height = latency_top + latency::latency_chart_height(latencies) + margin;
   const Axis axis = axis_for(figures, margin_ratio, plot_left);
 
   write_svg_head(out, width, height, margin,
@@ -145,6 +155,12 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
     }
   }
 
+  if (others == 0) {
+    latency::write_latency_chart(out, comparison, latencies, margin, latency_top,
+                                 width - 2 * margin);
+    out << "</svg>\n";
+    return;
+  }
   // The margin's band and the line at no change, across every row.
   const double plot_top = rows_top - 6;
   const double plot_bottom = rows_top + rows_height;
@@ -212,6 +228,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
           << px(row_top - figure_gap / 2) << "\" stroke=\"#f0f0f0\"/>\n";
     }
   }
+  latency::write_latency_chart(out, comparison, latencies, margin, latency_top, width - 2 * margin);
   out << "</svg>\n";
 }
 
