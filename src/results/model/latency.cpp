@@ -159,6 +159,48 @@ std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> 
 
 }  // namespace
 
+std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> blocks,
+                                                 std::span<const std::string> directories) {
+  std::vector<CallDistribution> found;
+  for (std::size_t c = 0; c < std::size(bulk_calls); c++) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      for (const std::string& directory : directories) {
+        std::vector<double> ns;
+        for (const rb::Block& block : blocks) {
+          if (block.test == bulk_calls[c].test && block.scope == scope && block.round > 0 &&
+              block.directory == directory && std::isfinite(block.seconds) && block.seconds > 0)
+            ns.push_back(block.seconds * 1e9);
+        }
+        if (ns.empty()) continue;
+        std::sort(ns.begin(), ns.end());
+        CallDistribution d;
+        d.test = bulk_calls[c].test;
+        d.scope = scope;
+        d.call = -1 - static_cast<int>(c);
+        d.directory = directory;
+        d.count = ns.size();
+        double sum = 0;
+        for (double v : ns) sum += v;
+        d.mean_ns = sum / static_cast<double>(ns.size());
+        for (std::size_t i = 0; i < std::size(table_percentiles); i++) {
+          const double p = table_percentiles[i];
+          if (d.count < min_calls_for(p)) continue;
+          const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(d.count)));
+          d.percentiles[i] = ns[std::max<std::size_t>(rank, 1) - 1];
+        }
+        d.max_ns = ns.back();
+        found.push_back(std::move(d));
+      }
+    }
+  }
+  return found;
+}
+
+std::string_view call_name(const CallDistribution& distribution) {
+  if (distribution.call >= 0) return calls[static_cast<std::size_t>(distribution.call)].name;
+  return bulk_calls[static_cast<std::size_t>(-1 - distribution.call)].name;
+}
+
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const rb::Settings& settings) {
   LatencyTable table;

@@ -157,6 +157,19 @@ struct CallDistribution {
   std::vector<std::pair<double, double>> curve;
 };
 
+// The bulk tests' calls, one per block: their distributions come from the
+// rate blocks' seconds (rounds after round 0), exact, no bucket; in the
+// team the block's seconds are its slowest thread's.
+inline constexpr Call bulk_calls[] = {{Test::bulk_write, "write"}, {Test::bulk_read, "read"}};
+
+// The bulk calls' distributions, per test, scope and directory, in the
+// order of bulk_calls; call is -1 - its index in bulk_calls.
+std::vector<CallDistribution> bulk_distributions(std::span<const results::blocks::Block> blocks,
+                                                 std::span<const std::string> directories);
+
+// A distribution's call name, a timed call's or a bulk call's.
+std::string_view call_name(const CallDistribution& distribution);
+
 // The ratio of one directory's p50 or p99 of a call to the reference's.
 struct RatioEstimate {
   Test test;

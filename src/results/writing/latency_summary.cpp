@@ -43,7 +43,9 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
          "latency blocks (every round, both blocks and every thread); the kernel's and the\n"
          "file system's work for the call and the stream library's around it, not the device's\n"
          "(nothing asks it to commit). Percentiles to within 0.8 %; one with fewer than\n"
-         "10 / (1 - p) calls behind it is \"-\".\n";
+         "10 / (1 - p) calls behind it is \"-\". The bulk write and read are one call per\n"
+         "block: their rows come from the rate blocks' times, exact (in the team, the slowest\n"
+         "thread's).\n";
   if (comparison.directories.size() < 2) return;
   char alpha[32];
   std::snprintf(alpha, sizeof alpha, "%g", comparison.settings.alpha);
@@ -75,13 +77,13 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   std::vector<GridRow> rows{
       {"test", "scope", "call", "group", "count", "mean", "p50", "p90", "p99", "p99.9", "max"}};
   std::uint64_t past = 0;
-  for (const CallDistribution& d : table.distributions) {
-    GridRow row{std::string(test_name(d.test)),
-                std::string(scope_name(d.scope)),
-                std::string(calls[static_cast<std::size_t>(d.call)].name),
-                group_of(comparison, d.directory),
-                std::to_string(d.count),
-                microseconds_text(d.mean_ns)};
+  std::vector<CallDistribution> shown = table.distributions;
+  for (CallDistribution& bulk : bulk_distributions(comparison.blocks, comparison.directories))
+    shown.push_back(std::move(bulk));
+  for (const CallDistribution& d : shown) {
+    GridRow row{std::string(test_name(d.test)), std::string(scope_name(d.scope)),
+                std::string(call_name(d)),      group_of(comparison, d.directory),
+                std::to_string(d.count),        microseconds_text(d.mean_ns)};
     for (const std::optional<double>& value : d.percentiles)
       row.push_back(value ? microseconds_text(*value) : "-");
     row.push_back(microseconds_text(d.max_ns));
