@@ -153,3 +153,41 @@ TEST(RealComparison, BlocksWithinAMinute) {
 }
 
 }  // namespace
+
+namespace {
+
+// --latency at the shortest budget it takes with two directories at the
+// default block length: the rate table, then every call's distribution and
+// ratios; within the budget; the results tool prints the same bytes from
+// OUT, latency.csv included.
+TEST(RealComparison, LatencyAtTheShortestBudget) {
+  test_support::TempDir disk("compare-disk", fs::current_path());
+  test_support::TempDir memory("compare-memory", test_support::memory_temp_root());
+  test_support::TempDir out_parent("compare-out");
+  fs::path out = out_parent.path() / "cmp";
+  const auto begin = std::chrono::steady_clock::now();
+  auto result =
+      compare_test::run_compare({"--latency", "--time", "80s", "--threads", "1", "--out",
+                                 out.string(), disk.path().string(), memory.path().string()},
+                                {}, out_parent.path());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_LT(seconds, 95) << "an 80 s budget";
+  EXPECT_TRUE(compare_test::entries(disk.path()).empty());
+  EXPECT_TRUE(compare_test::entries(memory.path()).empty());
+  EXPECT_TRUE(fs::is_regular_file(out / "latency.csv"));
+  EXPECT_NE(result.out.find("Latency per call"), std::string::npos) << result.out;
+  for (const char* call :
+       {" open-output ", " remove ", " open ", " close ", " put-flush ", " write ", " read "}) {
+    EXPECT_NE(result.out.find(call), std::string::npos) << call << "\n" << result.out;
+  }
+  // Every latency figure had its first stage: a p50 ratio for each call.
+  EXPECT_GE(compare_test::count_of(result.out, "[1] vs [2]  p50"), 9u) << result.out;
+  auto again =
+      compare_test::run_compare({out.string() + "/"}, {}, out_parent.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, result.out);
+}
+
+}  // namespace
