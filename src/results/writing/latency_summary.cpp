@@ -61,6 +61,32 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
       << min_tail_calls << " calls beyond it in every batch.\n";
 }
 
+// A line for each latency figure without rows (the time ran out before
+// it could begin, or a call failed in an earlier one), and for each with
+// fewer rounds than its ratios need.
+void write_missing_figures(std::ostream& out, const rb::BlocksComparison& comparison) {
+  const int d = static_cast<int>(comparison.directories.size());
+  for (Test test : latency_tests) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      int rounds = 0;
+      bool any = false;
+      for (const Row& row : comparison.latency) {
+        if (row.test != test || row.scope != scope) continue;
+        any = true;
+        rounds = std::max(rounds, row.round);
+      }
+      const std::string figure = concat({test_name(test), " ", scope_name(scope)});
+      if (!any) {
+        out << "Not measured: " << figure << " (no latency rows; the time or a failure ended the "
+            << "comparison before it).\n";
+      } else if (d >= 2 && rounds < rb::first_stage_rounds(d)) {
+        out << "No ratios for " << figure << ": " << rounds << " rounds, "
+            << rb::first_stage_rounds(d) << " needed.\n";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void write_latency_summary(std::ostream& out, const rb::BlocksComparison& comparison) {
@@ -95,6 +121,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
     out << past << " calls took " << ((std::uint64_t{1} << top_exponent) / 1000000000u)
         << " s or more: counted in the last bucket, their percentiles only a lower bound.\n";
   }
+  write_missing_figures(out, comparison);
   if (comparison.directories.size() < 2) return;
   out << '\n';
   if (table.ratios.empty()) {
