@@ -163,3 +163,26 @@ TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-directory latency comparison whose latency.csv holds two rows
+// written by hand: 15 calls of "open" at 1000 ns and 5 at 3000 ns. Mean
+// 1.50 us, median 1.00 us, p90 and above without the 100 calls they
+// need, max 3.00 us; the figures without rows said so.
+TEST(BlocksCli, PrintsTheLatencyTableWorkedOutByHand) {
+  const results_test::ToolResult result = run_tool({fixture_path("latency-out")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("One directory: its latency alone"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\nfiles-descriptors  single  open  [1]       20  1.50  1.00    -    -"
+                            "      -  3.00\n"),
+            std::string::npos)
+      << result.out;
+  std::size_t said = 0;
+  for (std::size_t at = result.out.find("\nNot measured: "); at != std::string::npos;
+       at = result.out.find("\nNot measured: ", at + 1))
+    said++;
+  EXPECT_EQ(said, 5u) << result.out;
+}
+
+}  // namespace

@@ -2,8 +2,8 @@
 // rest for a results file's text: any bytes must parse, and the figures must
 // go through every writer, without a crash, a hang, an exception or
 // unbounded diagnostics. The same text is also read as a paired-blocks
-// comparison's blocks.csv and comparison.json, whose summary and chart
-// are written.
+// comparison's blocks.csv, latency.csv and comparison.json, whose summary
+// and chart are written.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "results/model/analysis.hpp"
 #include "results/reading/blocks_files.hpp"
+#include "results/reading/latency_file.hpp"
 #include "results/reading/load.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
@@ -37,6 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             .value_or(results::blocks::BlocksComparison{});
     comparison.directories = {"a", "b"};
     comparison.blocks = std::move(table.blocks);
+    // And as latency.csv, its rows through the latency table and chart.
+    results::latency::LatencyRows rows =
+        results::latency::parse_latency_csv(text, comparison.directories);
+    if (rows.problems.size() > results::blocks::max_told_rows) std::abort();
+    comparison.latency_measured = true;
+    comparison.latency = std::move(rows.rows);
     std::ostringstream sink;
     results::blocks::write_blocks_summary(sink, comparison);
     results::latency::write_latency_summary(sink, comparison);
