@@ -99,7 +99,7 @@ TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(test_support::read_file(out_ / "latency.csv"),
-            "directory,test,scope,call,round,bucket,low_ns,high_ns,count,sum_ns\n");
+            "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns\n");
   EXPECT_TRUE(entries(a_).empty());
 }
 

@@ -336,7 +336,7 @@ RoundResult FigureBlocks::run_round(int number) {
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (std::size_t c = 0; c < calls.size(); c++) {
         results::latency::append_rows(round_latency_[p][c], places_[p].label,
-                                      latency_test(test_.id), scope, calls[c], number,
+                                      latency_test(test_.id), scope, calls[c], 0, 1,
                                       result.latency);
       }
     }

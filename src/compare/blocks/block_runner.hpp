@@ -49,7 +49,8 @@ struct Place {
 struct RoundResult {
   std::vector<results::blocks::Block> blocks;  // 2d blocks in measuring order
   // Of a latency figure's round (after round 0): its calls' non-empty
-  // buckets per directory, both blocks and every thread merged.
+  // buckets per directory, both blocks and every thread merged (batch 0,
+  // rounds 1: the round alone, which run_latency_figure adds to its batch).
   std::vector<results::latency::Row> latency;
   double wall_seconds = 0;  // the round, untimed work included
   std::string failure;      // a failed call: its test, scope and directory, told in full

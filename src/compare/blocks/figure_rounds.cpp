@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace compare::blocks {
 
@@ -67,6 +69,30 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
   return record;
 }
 
+namespace {
+
+// One batch's calls as they come in, by directory, call and bucket.
+using BatchCells = std::map<std::tuple<std::string, int, int>, results::latency::Cell>;
+
+void add_round(BatchCells& batch, const std::vector<results::latency::Row>& round) {
+  for (const results::latency::Row& row : round) {
+    results::latency::Cell& cell = batch[{row.directory, row.call, row.bucket}];
+    cell.count += row.cell.count;
+    cell.sum_ns += row.cell.sum_ns;
+  }
+}
+
+void close_batch(BatchCells& batch, results::Test test, results::Scope scope, int number,
+                 int rounds, std::vector<results::latency::Row>& rows) {
+  for (const auto& [key, cell] : batch) {
+    const auto& [directory, call, bucket] = key;
+    rows.push_back({directory, test, scope, call, number, rounds, bucket, cell});
+  }
+  batch.clear();
+}
+
+}  // namespace
+
 FigureRecord run_latency_figure(const RoundSource& source, results::Test test, results::Scope scope,
                                 int directories, double share_seconds,
                                 const std::function<double()>& time_left,
@@ -79,6 +105,8 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
   record.latency = true;
   record.first_stage = rb::first_stage_rounds(directories);
   const std::size_t first_row = rows.size();
+  BatchCells batch;
+  int batch_length = 0, in_batch = 0, batch_number = 0;
   for (int number = 0; number == 0 || record.rounds < record.planned; number++) {
     if (time_left && !(time_left() > 0)) {
       record.out_of_time = true;
@@ -92,9 +120,8 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
     }
     if (round.interrupted) {
       record.interrupted = true;
-      return record;
+      break;
     }
-    rows.insert(rows.end(), round.latency.begin(), round.latency.end());
     record.seconds += round.wall_seconds;
     if (number == 0) {
       const double stage = round.wall_seconds * record.first_stage;
@@ -102,11 +129,21 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
       int stages = 1;
       if (stage > 0 && left > stage) stages = static_cast<int>(std::min(1e4, left / stage));
       record.planned = stages * record.first_stage;
+      batch_length = record.planned / rb::batch_count;
     } else {
+      add_round(batch, round.latency);
       record.rounds++;
+      if (++in_batch == batch_length) {
+        close_batch(batch, test, scope, batch_number++, in_batch, rows);
+        in_batch = 0;
+      }
     }
     if (after_round) after_round(record);
   }
+  // A batch the time or a signal cut short keeps its calls, with its own
+  // rounds: the distributions count them; the ratios, which need equal
+  // batches, do not.
+  if (in_batch > 0) close_batch(batch, test, scope, batch_number, in_batch, rows);
   return record;
 }
 

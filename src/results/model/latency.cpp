@@ -3,6 +3,7 @@
 #include "results/model/latency.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -44,10 +45,10 @@ std::optional<int> call_named(Test test, std::string_view name) {
 }
 
 void append_rows(const Histogram& histogram, const std::string& directory, Test test, Scope scope,
-                 int call, int round, std::vector<Row>& rows) {
+                 int call, int batch, int rounds, std::vector<Row>& rows) {
   for (int b = 0; b < bucket_count; b++) {
     const Cell& cell = histogram.cells[static_cast<std::size_t>(b)];
-    if (cell.count != 0) rows.push_back({directory, test, scope, call, round, b, cell});
+    if (cell.count != 0) rows.push_back({directory, test, scope, call, batch, rounds, b, cell});
   }
 }
 
@@ -122,14 +123,12 @@ CallDistribution distribution_of(const Key& key, std::span<const Row* const> row
   return d;
 }
 
-// The rows of one figure, call and directory by batch: batch_count
-// batches of whole turns over the usable rounds 1 to R.
-std::vector<std::vector<const Row*>> by_batch(std::span<const Row* const> rows, int usable) {
+// The rows of one figure, call and directory by batch.
+std::vector<std::vector<const Row*>> by_batch(std::span<const Row* const> rows) {
   std::vector<std::vector<const Row*>> batches(rb::batch_count);
-  const int length = usable / rb::batch_count;
   for (const Row* row : rows) {
-    if (row->round < 1 || row->round > usable) continue;
-    batches[static_cast<std::size_t>((row->round - 1) / length)].push_back(row);
+    if (row->batch >= 0 && row->batch < rb::batch_count)
+      batches[static_cast<std::size_t>(row->batch)].push_back(row);
   }
   return batches;
 }
@@ -137,10 +136,9 @@ std::vector<std::vector<const Row*>> by_batch(std::span<const Row* const> rows, 
 // The batches' log ratios of the p-quantile, when every batch of both
 // directories has enough calls for it.
 std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> reference,
-                                                    std::span<const Row* const> other, int usable,
-                                                    double p) {
-  const auto ref_batches = by_batch(reference, usable);
-  const auto other_batches = by_batch(other, usable);
+                                                    std::span<const Row* const> other, double p) {
+  const auto ref_batches = by_batch(reference);
+  const auto other_batches = by_batch(other);
   std::vector<double> values;
   for (int b = 0; b < rb::batch_count; b++) {
     const Merged r = merge(ref_batches[static_cast<std::size_t>(b)]);
@@ -205,11 +203,16 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
                            const rb::Settings& settings) {
   LatencyTable table;
   std::map<Key, std::vector<const Row*>> groups;
-  std::map<std::pair<Test, Scope>, int> last_round;
+  // Each figure's rounds by batch, as its rows say: a batch's rows all
+  // carry its rounds; 0 marks a batch whose rows disagree, -1 one absent.
+  std::map<std::pair<Test, Scope>, std::array<int, rb::batch_count>> batch_rounds;
   for (const Row& row : rows) {
     groups[{row.test, row.scope, row.call, row.directory}].push_back(&row);
-    int& last = last_round[{row.test, row.scope}];
-    last = std::max(last, row.round);
+    auto [entry, fresh] = batch_rounds.try_emplace({row.test, row.scope});
+    if (fresh) entry->second.fill(-1);
+    if (row.batch < 0 || row.batch >= rb::batch_count) continue;
+    int& rounds = entry->second[static_cast<std::size_t>(row.batch)];
+    rounds = rounds == -1 || rounds == row.rounds ? row.rounds : 0;
   }
   const int d = static_cast<int>(directories.size());
   struct Pending {
@@ -224,11 +227,14 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   std::vector<Pending> pending;
   for (Test test : latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
-      const auto last = last_round.find({test, scope});
-      const int usable =
-          last == last_round.end() || d < 1
-              ? 0
-              : static_cast<int>(rb::usable_rounds(static_cast<std::size_t>(last->second), d));
+      // The ratios need every batch, of one length, a first stage at least.
+      int usable = 0;
+      if (const auto found = batch_rounds.find({test, scope}); found != batch_rounds.end()) {
+        const std::array<int, rb::batch_count>& each = found->second;
+        const bool even = each[0] > 0 && std::all_of(each.begin(), each.end(),
+                                                     [&](int r) { return r == each[0]; });
+        if (even) usable = each[0] * rb::batch_count;
+      }
       for (int call : calls_of(test)) {
         for (const std::string& directory : directories) {
           const auto found = groups.find({test, scope, call, directory});
@@ -242,7 +248,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
           const auto other = groups.find({test, scope, call, directories[i]});
           if (other == groups.end()) continue;
           for (double p : {0.5, 0.99}) {
-            if (auto values = batch_log_ratios(reference->second, other->second, usable, p)) {
+            if (auto values = batch_log_ratios(reference->second, other->second, p)) {
               pending.push_back({test, scope, call, directories[i], p, std::move(*values), usable});
             }
           }

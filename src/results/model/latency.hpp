@@ -1,6 +1,6 @@
 // Call latencies: the buckets a call's time falls in, a fixed-size
 // histogram that a timed loop fills without allocating, the rows that
-// keep its non-empty buckets by round, and what the rows say: each call's
+// keep its non-empty buckets by batch of rounds, and what the rows say: each call's
 // distribution per directory, and the ratios of its median and 99th
 // percentile to the reference's with simultaneous intervals from batches
 // of whole turns. Pure functions of the rows, so that the comparison
@@ -94,20 +94,26 @@ std::vector<int> calls_of(Test test);
 std::optional<int> call_named(Test test, std::string_view name);
 
 // One non-empty bucket of one call's histogram in one directory's blocks
-// of one round (a row of latency.csv).
+// of one batch (a row of latency.csv). A latency figure's rounds after
+// round 0 are fixed before they run, a whole number of first stages, and
+// fall into results::blocks::batch_count batches of whole turns; each
+// batch's calls are merged as they come, so that a figure's rows are
+// bounded by its batches, directories, calls and buckets, however long
+// it runs.
 struct Row {
   std::string directory;
   Test test;
   Scope scope;  // single or overall
   int call;     // index into calls
-  int round;    // from 1: round 0 sets the count and is not kept
+  int batch;    // 0 to batch_count - 1
+  int rounds;   // the rounds merged into the batch (round 0 is never kept)
   int bucket;
   Cell cell;
 };
 
 // Appends the histogram's non-empty buckets as rows.
 void append_rows(const Histogram& histogram, const std::string& directory, Test test, Scope scope,
-                 int call, int round, std::vector<Row>& rows);
+                 int call, int batch, int rounds, std::vector<Row>& rows);
 
 // A distribution merged from buckets: counts by bucket, sparse.
 struct Merged {
@@ -190,10 +196,10 @@ struct LatencyTable {
   int family = 0;
 };
 
-// The table of the rows. The distributions take every round; a ratio's
-// batches are batch_count batches of whole turns over the most rounds
-// that make them (rounds from 1), given only when the figure has a first
-// stage of rounds and every batch enough calls in both directories.
+// The table of the rows. The distributions take every batch; a ratio is
+// given only when the figure has all batch_count batches, of equal
+// rounds and together at least a first stage, and every batch enough
+// calls in both directories.
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const results::blocks::Settings& settings);
 

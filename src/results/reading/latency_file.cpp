@@ -15,8 +15,8 @@ namespace results::latency {
 
 namespace {
 
-constexpr std::size_t fields_per_row = 10;
-constexpr int max_round = 10000000;
+constexpr std::size_t fields_per_row = 11;
+constexpr std::uint64_t max_rounds = 10000000;
 
 std::optional<std::uint64_t> whole_number(std::string_view word) {
   std::uint64_t value = 0;
@@ -52,10 +52,16 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
     reason = "a scope other than single or overall";
     return std::nullopt;
   }
-  const std::optional<std::uint64_t> round = whole_number(fields[4]);
-  const std::optional<std::uint64_t> bucket = whole_number(fields[5]);
-  if (!round || *round < 1 || *round > max_round) {
-    reason = concat({"a round that is not a count from 1 to ", std::to_string(max_round)});
+  const std::optional<std::uint64_t> batch = whole_number(fields[4]);
+  const std::optional<std::uint64_t> rounds = whole_number(fields[5]);
+  const std::optional<std::uint64_t> bucket = whole_number(fields[6]);
+  if (!batch || *batch >= static_cast<std::uint64_t>(results::blocks::batch_count)) {
+    reason = concat(
+        {"a batch that is not one of 0 to ", std::to_string(results::blocks::batch_count - 1)});
+    return std::nullopt;
+  }
+  if (!rounds || *rounds < 1 || *rounds > max_rounds) {
+    reason = concat({"rounds that are not a count from 1 to ", std::to_string(max_rounds)});
     return std::nullopt;
   }
   if (!bucket || *bucket >= static_cast<std::uint64_t>(bucket_count)) {
@@ -63,16 +69,16 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
     return std::nullopt;
   }
   const int b = static_cast<int>(*bucket);
-  const std::optional<std::uint64_t> low = whole_number(fields[6]);
+  const std::optional<std::uint64_t> low = whole_number(fields[7]);
   const std::uint64_t high_expected = bucket_high(b);
   const std::optional<std::uint64_t> high =
-      fields[7].empty() ? std::optional<std::uint64_t>(0) : whole_number(fields[7]);
+      fields[8].empty() ? std::optional<std::uint64_t>(0) : whole_number(fields[8]);
   if (!low || *low != bucket_low(b) || !high || *high != high_expected) {
     reason = "bucket bounds that are not the bucket's own";
     return std::nullopt;
   }
-  const std::optional<std::uint64_t> count = whole_number(fields[8]);
-  const std::optional<std::uint64_t> sum = whole_number(fields[9]);
+  const std::optional<std::uint64_t> count = whole_number(fields[9]);
+  const std::optional<std::uint64_t> sum = whole_number(fields[10]);
   if (!count || *count == 0 || !sum) {
     reason = "a count or sum that is not a whole number (a count at least 1)";
     return std::nullopt;
@@ -89,7 +95,8 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
   row.test = *test;
   row.scope = *scope;
   row.call = *call;
-  row.round = static_cast<int>(*round);
+  row.batch = static_cast<int>(*batch);
+  row.rounds = static_cast<int>(*rounds);
   row.bucket = b;
   row.cell = {*count, *sum};
   return row;
@@ -120,10 +127,10 @@ LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::stri
       row = row_of(fields, directories, reason);
     }
     if (row &&
-        !seen.insert({row->directory, row->test, row->scope, row->call, row->round, row->bucket})
+        !seen.insert({row->directory, row->test, row->scope, row->call, row->batch, row->bucket})
              .second) {
       row.reset();
-      reason = "a bucket already read (same directory, test, scope, call, round and bucket)";
+      reason = "a bucket already read (same directory, test, scope, call, batch and bucket)";
     }
     if (row) {
       read.rows.push_back(std::move(*row));

@@ -14,7 +14,7 @@
 namespace results::latency {
 
 inline constexpr std::string_view latency_csv_header =
-    "directory,test,scope,call,round,bucket,low_ns,high_ns,count,sum_ns";
+    "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns";
 
 // comparison.json's "latency" object: the bucket scheme, which a file
 // must hold exactly for its latency.csv to be read.
@@ -39,12 +39,13 @@ struct LatencyRows {
   std::size_t rows_left_out = 0;
 };
 
-// The rows of latency.csv: exactly the header, then ten fields a row, a
-// directory the comparison names, a test with latency figures, scope
-// single or overall, one of the test's calls, a round from 1, a bucket of
-// the scheme with its own bounds, a count of at least 1 and a sum its
-// count and bounds allow. A row that repeats an earlier row's directory,
-// test, scope, call, round and bucket is left out.
+// The rows of latency.csv: exactly the header, then eleven fields a row,
+// a directory the comparison names, a test with latency figures, scope
+// single or overall, one of the test's calls, a batch from 0 to
+// batch_count - 1 and its rounds from 1, a bucket of the scheme with its
+// own bounds, a count of at least 1 and a sum its count and bounds allow.
+// A row that repeats an earlier row's directory, test, scope, call, batch
+// and bucket is left out.
 LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories);
 
 }  // namespace results::latency

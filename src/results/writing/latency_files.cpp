@@ -11,8 +11,8 @@ void write_latency_csv(std::ostream& out, std::span<const Row> rows) {
   for (const Row& row : rows) {
     results::blocks::write_csv_label(out, row.directory);
     out << ',' << test_name(row.test) << ',' << scope_name(row.scope) << ','
-        << calls[static_cast<std::size_t>(row.call)].name << ',' << row.round << ',' << row.bucket
-        << ',' << bucket_low(row.bucket) << ',';
+        << calls[static_cast<std::size_t>(row.call)].name << ',' << row.batch << ',' << row.rounds
+        << ',' << row.bucket << ',' << bucket_low(row.bucket) << ',';
     if (const std::uint64_t high = bucket_high(row.bucket); high != 0) out << high;
     out << ',' << row.cell.count << ',' << row.cell.sum_ns << '\n';
   }

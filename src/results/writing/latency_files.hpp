@@ -1,4 +1,4 @@
-// OUT/latency.csv: one row per directory, test, scope, call, round and
+// OUT/latency.csv: one row per directory, test, scope, call, batch and
 // non-empty bucket, so that the results tool recomputes the latency table
 // from it exactly. The bucket scheme itself is recorded in
 // comparison.json (latency_scheme_object).
@@ -13,7 +13,7 @@
 namespace results::latency {
 
 // The header line, then one line per row: the label as blocks.csv writes
-// it, the test, scope and call by name, the round, the bucket's index,
+// it, the test, scope and call by name, the batch and its rounds, the bucket's index,
 // its bounds in nanoseconds (the last bucket's high empty), its calls and
 // the sum of their nanoseconds.
 void write_latency_csv(std::ostream& out, std::span<const Row> rows);

@@ -3,6 +3,7 @@
 #include "results/writing/latency_summary.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -62,26 +63,33 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
 }
 
 // A line for each latency figure without rows (the time ran out before
-// it could begin, or a call failed in an earlier one), and for each with
-// fewer rounds than its ratios need.
+// it could begin, or a call failed in an earlier one), and for each whose
+// batches cannot give ratios.
 void write_missing_figures(std::ostream& out, const rb::BlocksComparison& comparison) {
   const int d = static_cast<int>(comparison.directories.size());
   for (Test test : latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
-      int rounds = 0;
+      std::array<int, rb::batch_count> rounds{};
       bool any = false;
       for (const Row& row : comparison.latency) {
         if (row.test != test || row.scope != scope) continue;
         any = true;
-        rounds = std::max(rounds, row.round);
+        if (row.batch >= 0 && row.batch < rb::batch_count)
+          rounds[static_cast<std::size_t>(row.batch)] = row.rounds;
       }
       const std::string figure = concat({test_name(test), " ", scope_name(scope)});
+      int total = 0, batches = 0;
+      for (int r : rounds) {
+        total += r;
+        batches += r > 0;
+      }
       if (!any) {
         out << "Not measured: " << figure << " (no latency rows; the time or a failure ended the "
             << "comparison before it).\n";
-      } else if (d >= 2 && rounds < rb::first_stage_rounds(d)) {
-        out << "No ratios for " << figure << ": " << rounds << " rounds, "
-            << rb::first_stage_rounds(d) << " needed.\n";
+      } else if (d >= 2 && (batches < rb::batch_count || total < rb::first_stage_rounds(d))) {
+        out << "No ratios for " << figure << ": " << total << " rounds in " << batches
+            << " batches; " << rb::batch_count << " batches of at least " << rb::turn_rounds(d)
+            << " rounds each are needed.\n";
       }
     }
   }

@@ -26,26 +26,34 @@ struct World {
   int calls_per_round = 3000;
 };
 
-// One comparison's rows: 20 rounds (a first stage of two directories) of
-// the descriptor cycle's three calls in a and in b.
+// One comparison's rows: 20 rounds (a first stage of two directories)
+// in 10 batches of 2, of the descriptor cycle's three calls in a and in b.
 std::vector<Row> simulate(const World& world, std::mt19937_64& rng) {
   std::vector<Row> rows;
   std::normal_distribution<double> normal(0, 1);
   std::uniform_real_distribution<double> uniform(0, 1);
-  auto histogram = std::make_unique<Histogram>();
+  std::vector<std::unique_ptr<Histogram>> histograms;
+  for (int i = 0; i < 6; i++) histograms.push_back(std::make_unique<Histogram>());
   const double typical[] = {6000, 2000, 5000};  // ns: open, close, remove
-  for (int round = 1; round <= 20; round++) {
-    for (int d = 0; d < 2; d++) {
-      const double level = std::exp(world.round_level * normal(rng)) * (d == 1 ? world.slower : 1);
-      for (int call = 0; call < 3; call++) {
-        histogram->clear();
-        for (int i = 0; i < world.calls_per_round; i++) {
-          double ns = typical[call] * level * std::exp(0.3 * normal(rng));
-          if (uniform(rng) < world.stall_share) ns *= 100;
-          histogram->add(static_cast<std::uint64_t>(ns));
+  for (int batch = 0; batch < 10; batch++) {
+    for (auto& histogram : histograms) histogram->clear();
+    for (int round = 0; round < 2; round++) {
+      for (int d = 0; d < 2; d++) {
+        const double level =
+            std::exp(world.round_level * normal(rng)) * (d == 1 ? world.slower : 1);
+        for (int call = 0; call < 3; call++) {
+          for (int i = 0; i < world.calls_per_round; i++) {
+            double ns = typical[call] * level * std::exp(0.3 * normal(rng));
+            if (uniform(rng) < world.stall_share) ns *= 100;
+            histograms[static_cast<std::size_t>(3 * d + call)]->add(static_cast<std::uint64_t>(ns));
+          }
         }
-        append_rows(*histogram, d == 0 ? "a" : "b", RTest::files_descriptors, Scope::single,
-                    5 + call, round, rows);
+      }
+    }
+    for (int d = 0; d < 2; d++) {
+      for (int call = 0; call < 3; call++) {
+        append_rows(*histograms[static_cast<std::size_t>(3 * d + call)], d == 0 ? "a" : "b",
+                    RTest::files_descriptors, Scope::single, 5 + call, batch, 2, rows);
       }
     }
   }

@@ -61,7 +61,7 @@ TEST(LatencyBuckets, BoundsHoldTheirValuesWithinTheStatedWidth) {
 
 Merged merged_of(const Histogram& h) {
   std::vector<Row> rows;
-  append_rows(h, "a", RTest::files_descriptors, Scope::single, 5, 1, rows);
+  append_rows(h, "a", RTest::files_descriptors, Scope::single, 5, 0, 1, rows);
   std::vector<const Row*> pointers;
   for (const Row& row : rows) pointers.push_back(&row);
   return merge(pointers);
@@ -111,8 +111,8 @@ TEST(LatencyHistogram, ThreadsMergeIntoOneDistribution) {
     both->add(v);
   }
   std::vector<Row> rows;
-  append_rows(*one, "a", RTest::files_streams, Scope::overall, 0, 3, rows);
-  append_rows(*two, "a", RTest::files_streams, Scope::overall, 0, 3, rows);
+  append_rows(*one, "a", RTest::files_streams, Scope::overall, 0, 3, 2, rows);
+  append_rows(*two, "a", RTest::files_streams, Scope::overall, 0, 3, 2, rows);
   std::vector<const Row*> pointers;
   for (const Row& row : rows) pointers.push_back(&row);
   const Merged merged = merge(pointers);
@@ -126,19 +126,32 @@ TEST(LatencyHistogram, ThreadsMergeIntoOneDistribution) {
   EXPECT_EQ(merged.count, 7u);
 }
 
-// Rows of a figure for two directories over a first stage (20 rounds),
-// worked out by hand: every call of "open" takes 1000 ns in a and
-// 2000 ns in b, except that each round's first call in b takes 2500.
+// Rows of a figure for two directories over a first stage (20 rounds in
+// 10 batches of 2), worked out by hand: every call of "open" takes 1000 ns
+// in a and 2000 ns in b, except that each round's first call in b takes
+// 2500.
 TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   std::vector<Row> rows;
   const int open = *call_named(RTest::files_descriptors, "open");
-  for (int round = 1; round <= 20; round++) {
+  for (int batch = 0; batch < 10; batch++) {
+    rows.push_back({"a",
+                    RTest::files_descriptors,
+                    Scope::single,
+                    open,
+                    batch,
+                    2,
+                    bucket_of(1000),
+                    {60, 60000}});
+    rows.push_back({"b",
+                    RTest::files_descriptors,
+                    Scope::single,
+                    open,
+                    batch,
+                    2,
+                    bucket_of(2000),
+                    {58, 116000}});
     rows.push_back(
-        {"a", RTest::files_descriptors, Scope::single, open, round, bucket_of(1000), {30, 30000}});
-    rows.push_back(
-        {"b", RTest::files_descriptors, Scope::single, open, round, bucket_of(2000), {29, 58000}});
-    rows.push_back(
-        {"b", RTest::files_descriptors, Scope::single, open, round, bucket_of(2500), {1, 2500}});
+        {"b", RTest::files_descriptors, Scope::single, open, batch, 2, bucket_of(2500), {2, 5000}});
   }
   const std::vector<std::string> directories{"a", "b"};
   const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
@@ -146,7 +159,7 @@ TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   const CallDistribution& b = table.distributions[1];
   EXPECT_EQ(b.directory, "b");
   EXPECT_EQ(b.count, 600u);
-  EXPECT_DOUBLE_EQ(b.mean_ns, (20 * 58000.0 + 20 * 2500.0) / 600);
+  EXPECT_DOUBLE_EQ(b.mean_ns, (10 * 116000.0 + 10 * 5000.0) / 600);
   EXPECT_EQ(b.percentiles[0], 2000.0);  // p50
   EXPECT_EQ(b.percentiles[1], 2000.0);  // p90
   EXPECT_FALSE(b.percentiles[2]);       // p99: 600 < 1000 calls
@@ -163,18 +176,27 @@ TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   EXPECT_EQ(r.estimate.verdict, results::blocks::Verdict::higher);
 }
 
-// Fewer rounds than a first stage: distributions, no ratio.
-TEST(LatencyTable, AFigureShortOfAFirstStageHasNoRatio) {
+// Nine batches of ten (a figure the time cut short), or ten of unequal
+// rounds: distributions, no ratio.
+TEST(LatencyTable, AFigureWithoutItsBatchesWholeHasNoRatio) {
   std::vector<Row> rows;
-  for (int round = 1; round <= 19; round++) {
+  for (int batch = 0; batch < 9; batch++) {
     for (const char* d : {"a", "b"}) {
       rows.push_back(
-          {d, RTest::bytewise_write, Scope::overall, 8, round, bucket_of(900), {100, 90000}});
+          {d, RTest::bytewise_write, Scope::overall, 8, batch, 2, bucket_of(900), {100, 90000}});
+    }
+  }
+  for (const char* d : {"a", "b"}) {
+    rows.push_back(
+        {d, RTest::bytewise_write, Scope::single, 8, 0, 3, bucket_of(900), {100, 90000}});
+    for (int batch = 1; batch < 10; batch++) {
+      rows.push_back(
+          {d, RTest::bytewise_write, Scope::single, 8, batch, 2, bucket_of(900), {100, 90000}});
     }
   }
   const std::vector<std::string> directories{"a", "b"};
   const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
-  EXPECT_EQ(table.distributions.size(), 2u);
+  EXPECT_EQ(table.distributions.size(), 4u);
   EXPECT_TRUE(table.ratios.empty());
 }
 

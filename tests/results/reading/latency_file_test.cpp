@@ -14,13 +14,14 @@ using RTest = results::Test;
 
 TEST(LatencyFile, RowsReadBackAsWritten) {
   const std::vector<Row> rows{
-      {"a,b", RTest::files_streams, Scope::single, 0, 1, bucket_of(6300), {3, 18900}},
-      {"=x", RTest::files_descriptors, Scope::overall, 7, 12, 5, {2, 10}},
+      {"a,b", RTest::files_streams, Scope::single, 0, 0, 2, bucket_of(6300), {3, 18900}},
+      {"=x", RTest::files_descriptors, Scope::overall, 7, 9, 12, 5, {2, 10}},
       {"a,b",
        RTest::bytewise_write,
        Scope::single,
        8,
        3,
+       4,
        overflow_bucket,
        {1, std::uint64_t{1} << 40}},
   };
@@ -35,7 +36,8 @@ TEST(LatencyFile, RowsReadBackAsWritten) {
     EXPECT_EQ(read.rows[i].test, rows[i].test);
     EXPECT_EQ(read.rows[i].scope, rows[i].scope);
     EXPECT_EQ(read.rows[i].call, rows[i].call);
-    EXPECT_EQ(read.rows[i].round, rows[i].round);
+    EXPECT_EQ(read.rows[i].batch, rows[i].batch);
+    EXPECT_EQ(read.rows[i].rounds, rows[i].rounds);
     EXPECT_EQ(read.rows[i].bucket, rows[i].bucket);
     EXPECT_EQ(read.rows[i].cell.count, rows[i].cell.count);
     EXPECT_EQ(read.rows[i].cell.sum_ns, rows[i].cell.sum_ns);
@@ -48,35 +50,38 @@ TEST(LatencyFile, RowsThatContradictTheSchemeAreLeftOutAndTold) {
     std::string row;
     std::string reason;
   } cases[] = {
-      {"c,files-streams,single,open-output,1,5,5,6,1,5",
+      {"c,files-streams,single,open-output,0,1,5,5,6,1,5",
        "a directory the comparison does not name"},
-      {"a,bulk-read,single,open,1,5,5,6,1,5", "a test and call without latency figures"},
-      {"a,files-streams,single,open,1,5,5,6,1,5", "a test and call without latency figures"},
-      {"a,files-streams,thread,remove,1,5,5,6,1,5", "a scope other than single or overall"},
-      {"a,files-streams,single,remove,0,5,5,6,1,5", "a round that is not a count from 1"},
-      {"a,files-streams,single,remove,1,3969,5,6,1,5", "a bucket that is not one of 0 to 3968"},
-      {"a,files-streams,single,remove,1,5,4,6,1,5", "bucket bounds that are not the bucket's own"},
-      {"a,files-streams,single,remove,1,5,5,,1,5", "bucket bounds that are not the bucket's own"},
-      {"a,files-streams,single,remove,1,5,5,6,0,0", "a count or sum that is not a whole number"},
-      {"a,files-streams,single,remove,1,5,5,6,-1,5", "a count or sum that is not a whole number"},
-      {"a,files-streams,single,remove,1,5,5,6,2,12", "a sum that its count and the bucket's"},
-      {"a,files-streams,single,remove,1,5,5,6,18446744073709551615,18446744073709551615",
+      {"a,bulk-read,single,open,0,1,5,5,6,1,5", "a test and call without latency figures"},
+      {"a,files-streams,single,open,0,1,5,5,6,1,5", "a test and call without latency figures"},
+      {"a,files-streams,thread,remove,0,1,5,5,6,1,5", "a scope other than single or overall"},
+      {"a,files-streams,single,remove,0,0,5,5,6,1,5", "rounds that are not a count from 1"},
+      {"a,files-streams,single,remove,10,1,5,5,6,1,5", "a batch that is not one of 0 to 9"},
+      {"a,files-streams,single,remove,0,1,3969,5,6,1,5", "a bucket that is not one of 0 to 3968"},
+      {"a,files-streams,single,remove,0,1,5,4,6,1,5",
+       "bucket bounds that are not the bucket's own"},
+      {"a,files-streams,single,remove,0,1,5,5,,1,5", "bucket bounds that are not the bucket's own"},
+      {"a,files-streams,single,remove,0,1,5,5,6,0,0", "a count or sum that is not a whole number"},
+      {"a,files-streams,single,remove,0,1,5,5,6,-1,5", "a count or sum that is not a whole number"},
+      {"a,files-streams,single,remove,0,1,5,5,6,2,12", "a sum that its count and the bucket's"},
+      {"a,files-streams,single,remove,0,1,5,5,6,18446744073709551615,18446744073709551615",
        "a sum that its count and the bucket's"},
-      {"a,files-streams,single,remove,1,5,5,6,1", "9 fields where 10 belong"},
-      {"a,files-streams,single,remove,1,5,5,6,1,5,7", "11 fields where 10 belong"},
+      {"a,files-streams,single,remove,0,1,5,5,6,1", "10 fields where 11 belong"},
+      {"a,files-streams,single,remove,0,1,5,5,6,1,5,7", "12 fields where 11 belong"},
   };
   for (const Case& c : cases) {
     const LatencyRows read = parse_latency_csv(
-        header + "a,files-streams,single,remove,1,5,5,6,1,5\n" + c.row + "\n", {"a", "b"});
+        header + "a,files-streams,single,remove,0,1,5,5,6,1,5\n" + c.row + "\n", {"a", "b"});
     ASSERT_EQ(read.rows.size(), 1u) << c.row;
     ASSERT_EQ(read.problems.size(), 1u) << c.row;
     EXPECT_NE(read.problems[0].find(c.reason), std::string::npos)
         << c.row << ": " << read.problems[0];
   }
-  const LatencyRows repeated = parse_latency_csv(
-      header +
-          "a,files-streams,single,remove,1,5,5,6,1,5\na,files-streams,single,remove,1,5,5,6,1,5\n",
-      {"a"});
+  const LatencyRows repeated =
+      parse_latency_csv(header +
+                            "a,files-streams,single,remove,0,1,5,5,6,1,5\na,files-streams,single,"
+                            "remove,0,1,5,5,6,1,5\n",
+                        {"a"});
   EXPECT_EQ(repeated.rows.size(), 1u);
   ASSERT_EQ(repeated.problems.size(), 1u);
   EXPECT_NE(repeated.problems[0].find("a bucket already read"), std::string::npos);
