@@ -256,7 +256,16 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
       }
     }
   }
-  table.family = static_cast<int>(pending.size());
+  // Batches that all gave the same value (calls shorter than a few of the
+  // clock's steps, both directories' percentile on the same step every
+  // time) have no spread to make an interval from: their ratio is told
+  // without one and is not in the family.
+  auto identical = [](const Pending& entry) {
+    return std::all_of(entry.values.begin(), entry.values.end(),
+                       [&](double v) { return v == entry.values.front(); });
+  };
+  table.family = static_cast<int>(std::count_if(pending.begin(), pending.end(),
+                                                [&](const Pending& e) { return !identical(e); }));
   for (Pending& entry : pending) {
     double sum = 0;
     for (double v : entry.values) sum += v;
@@ -272,6 +281,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
     ratio.estimate =
         rb::interval_from(mean, batch_variance * length, entry.usable, settings, table.family);
     ratio.batches = static_cast<int>(entry.values.size());
+    ratio.identical = identical(entry);
     table.ratios.push_back(std::move(ratio));
   }
   return table;

@@ -185,6 +185,8 @@ struct RatioEstimate {
   double p = 0.5;  // 0.5 or 0.99
   results::blocks::Estimate estimate;
   int batches = 0;
+  // Every batch gave the same log ratio: no interval, not in the family.
+  bool identical = false;
 };
 
 // The whole latency table: distributions by figure, call and directory,

@@ -87,7 +87,8 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
       entry["standard_error"] = number(e.standard_error);
       entry["degrees_of_freedom"] = ratio.batches - 1;
       entry["quantile"] = number(e.quantile);
-      entry["verdict"] = verdict_word(e.verdict);
+      entry["verdict"] = ratio.identical ? "undecided" : verdict_word(e.verdict);
+      entry["identical_batches"] = ratio.identical;
       ratios.push_back(std::move(entry));
     }
     object["latency"] = std::move(ratios);

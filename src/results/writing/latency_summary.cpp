@@ -144,8 +144,11 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
                       std::string(calls[static_cast<std::size_t>(r.call)].name),
                       concat({"[1] vs ", group_of(comparison, r.directory)}), percentile_word(r.p),
                       std::to_string(e.rounds), rb::bounded_text(e, e.ratio),
-                      rb::bounded_text(e, e.low), rb::bounded_text(e, e.high),
-                      rb::verdict_cell(e, 0)});
+                      r.identical ? "-" : rb::bounded_text(e, e.low),
+                      r.identical ? "-" : rb::bounded_text(e, e.high),
+                      r.identical ? "undecided: the same in every batch, no interval (the clock's "
+                                    "steps)"
+                                  : rb::verdict_cell(e, 0)});
   }
   print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
 }

@@ -127,21 +127,17 @@ TEST(LatencyHistogram, ThreadsMergeIntoOneDistribution) {
 }
 
 // Rows of a figure for two directories over a first stage (20 rounds in
-// 10 batches of 2), worked out by hand: every call of "open" takes 1000 ns
-// in a and 2000 ns in b, except that each round's first call in b takes
-// 2500.
+// 10 batches of 2), worked out by hand: every call of "open" in b takes
+// 2000 ns, except the first of each round, 2500; in a, 1000 ns in even
+// batches and 1010 in odd ones. Each batch's p50 ratio is 2000 / 1000 or
+// 2000 / 1010, so the ratio is their geometric mean.
 TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   std::vector<Row> rows;
   const int open = *call_named(RTest::files_descriptors, "open");
   for (int batch = 0; batch < 10; batch++) {
-    rows.push_back({"a",
-                    RTest::files_descriptors,
-                    Scope::single,
-                    open,
-                    batch,
-                    2,
-                    bucket_of(1000),
-                    {60, 60000}});
+    const std::uint64_t a = batch % 2 == 0 ? 1000 : 1010;
+    rows.push_back(
+        {"a", RTest::files_descriptors, Scope::single, open, batch, 2, bucket_of(a), {60, 60 * a}});
     rows.push_back({"b",
                     RTest::files_descriptors,
                     Scope::single,
@@ -170,10 +166,31 @@ TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   const RatioEstimate& r = table.ratios[0];
   EXPECT_EQ(r.p, 0.5);
   EXPECT_EQ(r.batches, 10);
+  EXPECT_FALSE(r.identical);
   EXPECT_EQ(r.estimate.rounds, 20);
-  EXPECT_DOUBLE_EQ(r.estimate.ratio, 2.0);
-  EXPECT_DOUBLE_EQ(r.estimate.low, 2.0);  // the same in every batch
+  EXPECT_NEAR(r.estimate.ratio, std::sqrt(2.0 * 2000.0 / 1010.0), 1e-12);
+  EXPECT_LT(r.estimate.low, r.estimate.ratio);
+  EXPECT_GT(r.estimate.low, 1.9);
   EXPECT_EQ(r.estimate.verdict, results::blocks::Verdict::higher);
+}
+
+// Two directories whose median lies on the same value in every batch
+// (calls on the clock's steps): a ratio of 1, but no interval and no
+// place in the family.
+TEST(LatencyTable, IdenticalBatchesGiveNoInterval) {
+  std::vector<Row> rows;
+  for (int batch = 0; batch < 10; batch++) {
+    for (const char* d : {"a", "b"}) {
+      rows.push_back(
+          {d, RTest::bytewise_write, Scope::single, 8, batch, 2, bucket_of(610), {100, 61000}});
+    }
+  }
+  const std::vector<std::string> directories{"a", "b"};
+  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
+  ASSERT_EQ(table.ratios.size(), 1u);
+  EXPECT_TRUE(table.ratios[0].identical);
+  EXPECT_EQ(table.family, 0);
+  EXPECT_DOUBLE_EQ(table.ratios[0].estimate.ratio, 1.0);
 }
 
 // Nine batches of ten (a figure the time cut short), or ten of unequal
