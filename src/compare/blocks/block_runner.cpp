@@ -55,9 +55,9 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threa
   }
   count_ = is_bulk(test_.id) ? file_length : 0;
   if (latency_) {
-    const std::size_t calls = results::latency::calls_of(latency_test(test_.id)).size();
+    const std::size_t calls = results::latency::calls_of(test_.words).size();
     round_latency_.assign(places_.size(), std::vector<results::latency::Histogram>(calls));
-    for (auto& worker : workers_) ready_latency(*worker, test_.id);
+    for (auto& worker : workers_) ready_latency(*worker, test_.words);
   }
 }
 
@@ -127,7 +127,7 @@ std::string FigureBlocks::figure_in(std::size_t place) const {
 
 test_outcome FigureBlocks::ready(Worker& worker) const {
   const test_outcome outcome = ready_block(worker, test_.id);
-  if (latency_ && outcome == outcome_measured) ready_latency(worker, test_.id);
+  if (latency_ && outcome == outcome_measured) ready_latency(worker, test_.words);
   return outcome;
 }
 
@@ -332,11 +332,11 @@ RoundResult FigureBlocks::run_round(int number) {
   }
   if (latency_ && number > 0) {
     const results::Scope scope = threads_ == 0 ? results::Scope::single : results::Scope::overall;
-    const std::vector<int> calls = results::latency::calls_of(latency_test(test_.id));
+    const std::vector<int> calls = results::latency::calls_of(test_.words);
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (std::size_t c = 0; c < calls.size(); c++) {
         results::latency::append_rows(round_latency_[p][c], places_[p].label,
-                                      latency_test(test_.id), scope, calls[c], 0, 1,
+                                      test_.words, scope, calls[c], 0, 1,
                                       result.latency);
       }
     }

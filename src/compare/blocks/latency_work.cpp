@@ -98,19 +98,8 @@ bool has_latency(test_id test) {
   return test == test_stream_files || test == test_descriptor_files || test == test_bytewise_write;
 }
 
-results::Test latency_test(test_id test) {
-  switch (test) {
-    case test_descriptor_files:
-      return results::Test::files_descriptors;
-    case test_bytewise_write:
-      return results::Test::bytewise_write;
-    default:
-      return results::Test::files_streams;
-  }
-}
-
-void ready_latency(Worker& worker, test_id test) {
-  const std::size_t calls = rl::calls_of(latency_test(test)).size();
+void ready_latency(Worker& worker, results::Test test) {
+  const std::size_t calls = rl::calls_of(test).size();
   if (!worker.latency) worker.latency = std::make_unique<rl::Histogram[]>(calls);
   for (std::size_t c = 0; c < calls; c++) worker.latency[c].clear();
 }

@@ -20,11 +20,8 @@ inline constexpr int bytewise_readings = 64;
 // byte-wise write.
 bool has_latency(test_id test);
 
-// The results' name of a test with latency figures.
-results::Test latency_test(test_id test);
-
 // Gives the worker one histogram per call of the test, empty.
-void ready_latency(Worker& worker, test_id test);
+void ready_latency(Worker& worker, results::Test test);
 
 // count cycles (or bytes) timed call by call into the worker's
 // histograms, in the current directory; seconds is the span from the
