@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace compare::blocks {
@@ -18,34 +19,59 @@ double next_share(double budget_seconds, double spent_seconds, int figures_left)
   return std::max(0.0, budget_seconds - spent_seconds) / figures_left;
 }
 
+namespace {
+
+// A figure's record before its first round.
+FigureRecord start_record(results::Test test, results::Scope scope, double share_seconds,
+                          int directories) {
+  FigureRecord record;
+  record.test = test;
+  record.scope = scope;
+  record.share = share_seconds;
+  record.first_stage = rb::first_stage_rounds(directories);
+  return record;
+}
+
+// Round `number` from source, or nothing when the figure ends before it:
+// the comparison's time spent (out_of_time), a failed call (failure) or a
+// signal (interrupted), as the record then says.
+std::optional<RoundResult> take_round(const RoundSource& source, int number,
+                                      const std::function<double()>& time_left,
+                                      FigureRecord& record) {
+  if (time_left && !(time_left() > 0)) {
+    record.out_of_time = true;
+    return std::nullopt;
+  }
+  RoundResult round = source(number);
+  if (!round.failure.empty()) {
+    record.failure = round.failure;
+    return std::nullopt;
+  }
+  if (round.interrupted) {
+    record.interrupted = true;
+    return std::nullopt;
+  }
+  return round;
+}
+
+}  // namespace
+
 FigureRecord run_figure(const RoundSource& source, results::Test test, results::Scope scope,
                         std::span<const std::string> labels, const rb::Settings& settings,
                         double share_seconds, const std::function<double()>& time_left,
                         std::vector<rb::Block>& table,
                         const std::function<void(const FigureRecord&)>& after_round) {
-  FigureRecord record;
-  record.test = test;
-  record.scope = scope;
-  record.share = share_seconds;
-  record.first_stage = rb::first_stage_rounds(static_cast<int>(labels.size()));
+  FigureRecord record = start_record(test, scope, share_seconds, static_cast<int>(labels.size()));
   const std::size_t first_row = table.size();
   double first_stage_seconds = 0;
   for (int number = 0;; number++) {
     if (number > 0 && record.planned > 0 && record.rounds >= record.planned) break;
-    if (time_left && !(time_left() > 0)) {
-      record.out_of_time = true;
+    std::optional<RoundResult> taken = take_round(source, number, time_left, record);
+    if (!taken) {
+      if (!record.failure.empty()) table.resize(first_row);
       break;
     }
-    RoundResult round = source(number);
-    if (!round.failure.empty()) {
-      record.failure = round.failure;
-      table.resize(first_row);
-      return record;
-    }
-    if (round.interrupted) {
-      record.interrupted = true;
-      return record;
-    }
+    const RoundResult& round = *taken;
     table.insert(table.end(), round.blocks.begin(), round.blocks.end());
     record.seconds += round.wall_seconds;
     if (number > 0) {
@@ -98,30 +124,21 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
                                 const std::function<double()>& time_left,
                                 std::vector<results::latency::Row>& rows,
                                 const std::function<void(const FigureRecord&)>& after_round) {
-  FigureRecord record;
-  record.test = test;
-  record.scope = scope;
-  record.share = share_seconds;
+  FigureRecord record = start_record(test, scope, share_seconds, directories);
   record.latency = true;
-  record.first_stage = rb::first_stage_rounds(directories);
   const std::size_t first_row = rows.size();
   BatchCells batch;
   int batch_length = 0, in_batch = 0, batch_number = 0;
   for (int number = 0; number == 0 || record.rounds < record.planned; number++) {
-    if (time_left && !(time_left() > 0)) {
-      record.out_of_time = true;
+    std::optional<RoundResult> taken = take_round(source, number, time_left, record);
+    if (!taken) {
+      if (!record.failure.empty()) {
+        rows.resize(first_row);
+        return record;
+      }
       break;
     }
-    RoundResult round = source(number);
-    if (!round.failure.empty()) {
-      record.failure = round.failure;
-      rows.resize(first_row);
-      return record;
-    }
-    if (round.interrupted) {
-      record.interrupted = true;
-      break;
-    }
+    const RoundResult& round = *taken;
     record.seconds += round.wall_seconds;
     if (number == 0) {
       const double stage = round.wall_seconds * record.first_stage;
