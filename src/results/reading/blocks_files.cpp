@@ -167,6 +167,17 @@ std::string joined(const std::string& directory, const char* name) {
   return (std::filesystem::path(directory) / name).string();
 }
 
+// A file's rows left out, as "FILE:LINE: reason" for those told and one
+// line for the rest.
+void tell_left_out(const std::string& path, const std::vector<std::string>& told,
+                   std::size_t left_out, std::vector<std::string>& problems) {
+  for (const std::string& line : told) problems.push_back(concat({path, ":", line}));
+  if (left_out > told.size()) {
+    problems.push_back(
+        concat({path, ": ", std::to_string(left_out - told.size()), " more rows left out"}));
+  }
+}
+
 std::string failure_text(const BoundedFile& file, std::size_t limit) {
   switch (file.failure) {
     case BoundedFile::Failure::none:
@@ -345,9 +356,7 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
                              int threads) {
   BlocksTable table;
-  const std::size_t header_end = text.find('\n');
-  std::string_view header = text.substr(0, header_end);
-  if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+  const auto [header, body] = split_header(text);
   const bool old_header = header == blocks_csv_header_without_round_seconds;
   if (header != blocks_csv_header && !old_header) {
     table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
@@ -356,30 +365,21 @@ BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::strin
   const std::size_t expected_fields = old_header ? fields_per_row - 1 : fields_per_row;
   // A block is known by its figure, round and position.
   std::set<std::tuple<Test, Scope, int, int>> seen;
-  CsvCursor cursor(
-      text.substr(header_end == std::string_view::npos ? text.size() : header_end + 1));
-  std::vector<std::string> fields;
-  while (!cursor.done()) {
-    const std::size_t line = cursor.line() + 1;
-    std::string reason;
-    std::optional<Block> block;
-    if (!cursor.next(fields, fields_per_row + 1)) {
-      reason = "broken quoting or too many fields";
-    } else {
-      block = block_of(fields, directories, threads, expected_fields, reason);
-    }
-    if (block && !seen.insert({block->test, block->scope, block->round, block->position}).second) {
-      block.reset();
-      reason = "a block already read (same test, scope, round and position)";
-    }
-    if (block) {
-      table.blocks.push_back(std::move(*block));
-      continue;
-    }
-    if (table.rows_left_out++ < max_told_rows) {
-      table.problems.push_back(concat({std::to_string(line), ": ", reason}));
-    }
-  }
+  CsvRows<Block> rows = read_csv_rows<Block>(
+      body, fields_per_row, max_told_rows,
+      [&](const std::vector<std::string>& fields, std::string& reason) {
+        return block_of(fields, directories, threads, expected_fields, reason);
+      },
+      [&](const Block& block, std::string& reason) {
+        if (seen.insert({block.test, block.scope, block.round, block.position}).second) {
+          return false;
+        }
+        reason = "a block already read (same test, scope, round and position)";
+        return true;
+      });
+  table.blocks = std::move(rows.kept);
+  table.problems = std::move(rows.problems);
+  table.rows_left_out = rows.left_out;
   return table;
 }
 
@@ -413,14 +413,7 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
     loaded.problems.push_back(concat({csv_path, ": ", table.refused}));
     return loaded;
   }
-  for (const std::string& told : table.problems) {
-    loaded.problems.push_back(concat({csv_path, ":", told}));
-  }
-  if (table.rows_left_out > table.problems.size()) {
-    loaded.problems.push_back(
-        concat({csv_path, ": ", std::to_string(table.rows_left_out - table.problems.size()),
-                " more rows left out"}));
-  }
+  tell_left_out(csv_path, table.problems, table.rows_left_out, loaded.problems);
   comparison->blocks = std::move(table.blocks);
 
   if (comparison->latency_measured) {
@@ -438,14 +431,7 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
       loaded.problems.push_back(concat({latency_path, ": ", rows.refused}));
       return loaded;
     }
-    for (const std::string& told : rows.problems) {
-      loaded.problems.push_back(concat({latency_path, ":", told}));
-    }
-    if (rows.rows_left_out > rows.problems.size()) {
-      loaded.problems.push_back(
-          concat({latency_path, ": ", std::to_string(rows.rows_left_out - rows.problems.size()),
-                  " more rows left out"}));
-    }
+    tell_left_out(latency_path, rows.problems, rows.rows_left_out, loaded.problems);
     comparison->latency = std::move(rows.rows);
   }
 

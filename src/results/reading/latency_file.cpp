@@ -106,40 +106,28 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
 
 LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories) {
   LatencyRows read;
-  const std::size_t header_end = text.find('\n');
-  std::string_view header = text.substr(0, header_end);
-  if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+  const auto [header, body] = split_header(text);
   if (header != latency_csv_header) {
     read.refused = concat({"the first line is not \"", latency_csv_header, "\""});
     return read;
   }
   std::set<std::tuple<std::string, Test, Scope, int, int, int>> seen;
-  CsvCursor cursor(
-      text.substr(header_end == std::string_view::npos ? text.size() : header_end + 1));
-  std::vector<std::string> fields;
-  while (!cursor.done()) {
-    const std::size_t line = cursor.line() + 1;
-    std::string reason;
-    std::optional<Row> row;
-    if (!cursor.next(fields, fields_per_row + 1)) {
-      reason = "broken quoting or too many fields";
-    } else {
-      row = row_of(fields, directories, reason);
-    }
-    if (row &&
-        !seen.insert({row->directory, row->test, row->scope, row->call, row->batch, row->bucket})
-             .second) {
-      row.reset();
-      reason = "a bucket already read (same directory, test, scope, call, batch and bucket)";
-    }
-    if (row) {
-      read.rows.push_back(std::move(*row));
-      continue;
-    }
-    if (read.rows_left_out++ < results::blocks::max_told_rows) {
-      read.problems.push_back(concat({std::to_string(line), ": ", reason}));
-    }
-  }
+  CsvRows<Row> rows = read_csv_rows<Row>(
+      body, fields_per_row, results::blocks::max_told_rows,
+      [&](const std::vector<std::string>& fields, std::string& reason) {
+        return row_of(fields, directories, reason);
+      },
+      [&](const Row& row, std::string& reason) {
+        if (seen.insert({row.directory, row.test, row.scope, row.call, row.batch, row.bucket})
+                .second) {
+          return false;
+        }
+        reason = "a bucket already read (same directory, test, scope, call, batch and bucket)";
+        return true;
+      });
+  read.rows = std::move(rows.kept);
+  read.problems = std::move(rows.problems);
+  read.rows_left_out = rows.left_out;
   return read;
 }
 
