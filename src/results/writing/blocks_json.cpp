@@ -7,6 +7,7 @@
 #include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
 #include "results/writing/blocks_summary.hpp"
+#include "results/writing/latency_summary.hpp"
 
 namespace results::blocks {
 
@@ -22,6 +23,19 @@ Json stalls_object(const std::vector<std::string>& directories, const std::vecto
     object[directories[i]] = stalls[i];
   }
   return object;
+}
+
+// An estimate's numbers, from its rounds to its quantile, in the order
+// both kinds of entry write them.
+void put_estimate(Json& entry, const Estimate& e, int degrees_of_freedom) {
+  entry["rounds"] = e.rounds;
+  entry["ratio"] = number(e.ratio);
+  entry["low"] = number(e.low);
+  entry["high"] = number(e.high);
+  entry["log_ratio"] = number(e.log_ratio);
+  entry["standard_error"] = number(e.standard_error);
+  entry["degrees_of_freedom"] = degrees_of_freedom;
+  entry["quantile"] = number(e.quantile);
 }
 
 }  // namespace
@@ -51,14 +65,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
     entry["scope"] = scope_name(figure.scope);
     entry["directory"] = figure.directory;
     entry["reference"] = figure.reference;
-    entry["rounds"] = e.rounds;
-    entry["ratio"] = number(e.ratio);
-    entry["low"] = number(e.low);
-    entry["high"] = number(e.high);
-    entry["log_ratio"] = number(e.log_ratio);
-    entry["standard_error"] = number(e.standard_error);
-    entry["degrees_of_freedom"] = batch_count - 1;
-    entry["quantile"] = number(e.quantile);
+    put_estimate(entry, e, batch_count - 1);
     entry["verdict"] = verdict_word(e.verdict);
     entry["stalls"] = stalls_object(
         directories, count_stalls(comparison.blocks, directories, figure.test, figure.scope));
@@ -76,17 +83,10 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
       entry["test"] = test_name(ratio.test);
       entry["scope"] = scope_name(ratio.scope);
       entry["call"] = latency::calls[static_cast<std::size_t>(ratio.call)].name;
-      entry["percentile"] = ratio.p > 0.5 ? "p99" : "p50";
+      entry["percentile"] = latency::percentile_word(ratio.p);
       entry["directory"] = ratio.directory;
       entry["reference"] = directories.front();
-      entry["rounds"] = e.rounds;
-      entry["ratio"] = number(e.ratio);
-      entry["low"] = number(e.low);
-      entry["high"] = number(e.high);
-      entry["log_ratio"] = number(e.log_ratio);
-      entry["standard_error"] = number(e.standard_error);
-      entry["degrees_of_freedom"] = ratio.batches - 1;
-      entry["quantile"] = number(e.quantile);
+      put_estimate(entry, e, ratio.batches - 1);
       entry["verdict"] = ratio.identical ? "undecided" : verdict_word(e.verdict);
       entry["identical_batches"] = ratio.identical;
       ratios.push_back(std::move(entry));

@@ -27,6 +27,8 @@ std::string microseconds_text(double ns) {
   return text;
 }
 
+const char* percentile_word(double p) { return p > 0.5 ? "p99" : "p50"; }
+
 namespace {
 
 std::string group_of(const rb::BlocksComparison& comparison, const std::string& directory) {
@@ -35,8 +37,6 @@ std::string group_of(const rb::BlocksComparison& comparison, const std::string& 
   }
   return "?";
 }
-
-std::string percentile_word(double p) { return p > 0.5 ? "p99" : "p50"; }
 
 void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
                   const LatencyTable& table) {

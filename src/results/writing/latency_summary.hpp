@@ -17,6 +17,10 @@ namespace results::latency {
 // ratio, low, high, verdict). Nothing when no latency was measured.
 void write_latency_summary(std::ostream& out, const results::blocks::BlocksComparison& comparison);
 
+// A ratio's percentile as the table and the JSON export name it: "p50"
+// or "p99".
+const char* percentile_word(double p);
+
 // Microseconds from nanoseconds, 3 significant digits ("7.40", "146",
 // "0.0520"), whole microseconds from 100 on; "-" for none.
 std::string microseconds_text(double ns);
