@@ -15,14 +15,14 @@
 #include <string>
 
 #include "common/workload.hpp"
-#include "compare/blocks/block_work.hpp"
+#include "engine/block_work.hpp"
 #include "fresh_directory.hpp"
 
 namespace {
 
 using bench_support::FreshDirectory;
-using compare::blocks::run_block;
-using compare::blocks::Worker;
+using engine::run_block;
+using engine::Worker;
 
 constexpr std::int64_t cycles = 20000;
 constexpr std::int64_t bytes = 1000000;
@@ -33,10 +33,10 @@ constexpr const char* name = "data-x86-64-Linux.tmp";
 void program_block(benchmark::State& state, test_id test, std::int64_t count, int thread) {
   FreshDirectory dir;
   Worker worker(thread);
-  if (compare::blocks::needs_buffer(test)) worker.buffer = compare::blocks::make_fill_buffer();
-  compare::blocks::prepare(worker, test);
+  if (engine::needs_buffer(test)) worker.buffer = engine::make_fill_buffer();
+  engine::prepare(worker, test);
   for (auto _ : state) benchmark::DoNotOptimize(run_block(worker, test, count));
-  compare::blocks::tidy(worker, test);
+  engine::tidy(worker, test);
 }
 
 void stream_files_program(benchmark::State& s) { program_block(s, test_stream_files, cycles, -1); }

@@ -9,11 +9,11 @@
 #include <iostream>
 
 #include "compare/blocks/blocks_comparison.hpp"
-#include "compare/blocks/budget.hpp"
 #include "compare/comparison.hpp"
 #include "compare/count_option_cli.hpp"
 #include "compare/messages.hpp"
 #include "compare/shell_word.hpp"
+#include "engine/budget.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
   // The blocks' budget must hold every figure's first stage.
   const double shortest =
       options.method == compare::Method::blocks
-          ? compare::blocks::shortest_budget(static_cast<int>(options.directories.size()),
-                                             options.blocks.block_seconds, options.blocks.latency)
+          ? engine::shortest_budget(static_cast<int>(options.directories.size()),
+                                    options.blocks.block_seconds, options.blocks.latency)
           : 1;
   const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "compare/comparison.hpp"
+#include "compare/options.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
 #include "results/writing/environment_json.hpp"

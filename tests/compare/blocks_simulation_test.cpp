@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "compare/blocks/figure_rounds.hpp"
+#include "engine/figure_rounds.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace {
 
 namespace rb = results::blocks;
-using compare::blocks::FigureRecord;
-using compare::blocks::RoundResult;
-using compare::blocks::run_figure;
+using engine::FigureRecord;
+using engine::RoundResult;
+using engine::run_figure;
 
 const std::vector<std::string> directories{"a", "b"};
 
@@ -45,8 +45,8 @@ struct Row {
 };
 
 // The figure's rounds from the machine, b at `truth` times a's rate.
-compare::blocks::RoundSource rounds_of(const Machine& m, double truth, std::mt19937_64& random,
-                                       bool& slow, int stall_round) {
+engine::RoundSource rounds_of(const Machine& m, double truth, std::mt19937_64& random, bool& slow,
+                              int stall_round) {
   return [&m, truth, &random, &slow, stall_round](int number) {
     std::normal_distribution<double> noise(0, m.noise);
     std::bernoulli_distribution jumps(m.switch_chance);

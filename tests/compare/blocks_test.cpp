@@ -10,15 +10,15 @@
 #include <sstream>
 
 #include "../common/files.hpp"
-#include "compare/blocks/block_runner.hpp"
-#include "compare/blocks/figure_rounds.hpp"
+#include "engine/block_runner.hpp"
+#include "engine/figure_rounds.hpp"
 #include "run_compare.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace rb = results::blocks;
-using namespace compare::blocks;
+using namespace engine;
 
 // Work subdirectories under a temporary directory, opened as the
 // comparison opens them.

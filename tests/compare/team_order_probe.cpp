@@ -9,28 +9,28 @@
 #include <filesystem>
 #include <string>
 
-#include "compare/blocks/block_runner.hpp"
+#include "engine/block_runner.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   namespace fs = std::filesystem;
-  std::vector<compare::blocks::Place> places;
+  std::vector<engine::Place> places;
   for (const char* label : {"a", "b"}) {
     const fs::path work = fs::path(argv[1]) / label;
     fs::create_directory(work);
     places.push_back({label, work.string(), ::open(work.c_str(), O_RDONLY | O_DIRECTORY)});
   }
-  for (const compare::blocks::FigureTest& test : compare::blocks::figure_tests) {
-    if (!compare::blocks::is_bulk(test.id)) continue;
-    compare::blocks::FigureBlocks blocks(places, test, 2, 0.01, [] { return false; });
+  for (const engine::FigureTest& test : engine::figure_tests) {
+    if (!engine::is_bulk(test.id)) continue;
+    engine::FigureBlocks blocks(places, test, 2, 0.01, [] { return false; });
     for (int round = 0; round < 3; round++) {
-      const compare::blocks::RoundResult result = blocks.next(round);
+      const engine::RoundResult result = blocks.next(round);
       if (!result.failure.empty()) {
         std::fprintf(stderr, "%s\n", result.failure.c_str());
         return 1;
       }
     }
   }
-  for (const compare::blocks::Place& place : places) ::close(place.fd);
+  for (const engine::Place& place : places) ::close(place.fd);
   return 0;
 }

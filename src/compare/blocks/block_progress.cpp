@@ -30,7 +30,7 @@ BlockProgress::BlockProgress(std::ostream& err, bool terminal, int figures, doub
       budget_(budget_seconds),
       begin_(Clock::now()) {}
 
-std::string BlockProgress::line(int figure, const FigureRecord& record,
+std::string BlockProgress::line(int figure, const engine::FigureRecord& record,
                                 Clock::time_point now) const {
   std::string text =
       results::concat({"figure ", std::to_string(figure), "/", std::to_string(figures_), " ",
@@ -47,7 +47,7 @@ std::string BlockProgress::line(int figure, const FigureRecord& record,
   return text + ", " + clock_text(std::max(0.0, left)) + " left";
 }
 
-void BlockProgress::round(int figure, const FigureRecord& record) {
+void BlockProgress::round(int figure, const engine::FigureRecord& record) {
   if (!terminal_) return;
   const Clock::time_point now = Clock::now();
   if (drawn_ && seconds_between(drawn_at_, now) < redraw_seconds) return;
@@ -57,7 +57,7 @@ void BlockProgress::round(int figure, const FigureRecord& record) {
   drawn_at_ = now;
 }
 
-void BlockProgress::settled(int figure, const FigureRecord& record) {
+void BlockProgress::settled(int figure, const engine::FigureRecord& record) {
   if (terminal_) return;
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", record.seconds);

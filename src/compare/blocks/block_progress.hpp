@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "compare/blocks/figure_rounds.hpp"
+#include "engine/figure_rounds.hpp"
 
 namespace compare::blocks {
 
@@ -21,15 +21,15 @@ class BlockProgress {
   BlockProgress(std::ostream& err, bool terminal, int figures, double budget_seconds);
 
   // After each round of figure (from 1).
-  void round(int figure, const FigureRecord& record);
+  void round(int figure, const engine::FigureRecord& record);
   // When a figure is settled.
-  void settled(int figure, const FigureRecord& record);
+  void settled(int figure, const engine::FigureRecord& record);
   // Clears the line before other text is printed.
   void clear();
 
   // "figure 3/12 bytewise-write single: first stage 12/30, 4:10 left", or
   // "... round 41/96, ..." once planned, for the record at the time given.
-  std::string line(int figure, const FigureRecord& record, Clock::time_point now) const;
+  std::string line(int figure, const engine::FigureRecord& record, Clock::time_point now) const;
 
  private:
   std::ostream& err_;

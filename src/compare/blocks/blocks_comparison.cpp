@@ -19,11 +19,7 @@
 
 #include "compare/benchmark_path.hpp"
 #include "compare/blocks/block_progress.hpp"
-#include "compare/blocks/block_runner.hpp"
 #include "compare/blocks/blocks_output.hpp"
-#include "compare/blocks/budget.hpp"
-#include "compare/blocks/figure_rounds.hpp"
-#include "compare/blocks/latency_work.hpp"
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
@@ -32,6 +28,10 @@
 #include "compare/plan.hpp"
 #include "compare/preflight.hpp"
 #include "compare/signals.hpp"
+#include "engine/block_runner.hpp"
+#include "engine/budget.hpp"
+#include "engine/figure_rounds.hpp"
+#include "engine/latency_work.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
@@ -45,7 +45,7 @@ constexpr const char* program = program_name;
 
 // One headline figure: a test, in one thread (threads 0) or in the team.
 struct Figure {
-  FigureTest test;
+  engine::FigureTest test;
   int threads;
   results::Scope scope() const {
     return threads == 0 ? results::Scope::single : results::Scope::overall;
@@ -57,7 +57,7 @@ struct Figure {
 std::vector<Figure> all_figures(int threads) {
   std::vector<Figure> figures;
   for (int team : {0, threads}) {
-    for (const FigureTest& test : figure_tests) figures.push_back({test, team});
+    for (const engine::FigureTest& test : engine::figure_tests) figures.push_back({test, team});
   }
   return figures;
 }
@@ -67,8 +67,8 @@ std::vector<Figure> all_figures(int threads) {
 std::vector<Figure> latency_figures(int threads) {
   std::vector<Figure> figures;
   for (int team : {0, threads}) {
-    for (const FigureTest& test : figure_tests) {
-      if (has_latency(test.id)) figures.push_back({test, team});
+    for (const engine::FigureTest& test : engine::figure_tests) {
+      if (engine::has_latency(test.id)) figures.push_back({test, team});
     }
   }
   return figures;
@@ -182,17 +182,17 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
 // record, the figures the time ended early, and the first failure.
 struct Measured {
   std::vector<results::blocks::Block> table;
-  std::vector<FigureRecord> records;
+  std::vector<engine::FigureRecord> records;
   std::vector<results::blocks::Unfinished> unfinished;
   std::vector<results::latency::Row> latency;
-  std::vector<FigureRecord> latency_records;
+  std::vector<engine::FigureRecord> latency_records;
   std::string failure;
 };
 
 // The latency figures, in the time the rate figures left: each its
 // share of what is left, none begun that its first stage cannot fit in.
-void measure_latency(const BlocksOptions& asked, const std::vector<Place>& places, int threads,
-                     int figures_before, std::chrono::steady_clock::time_point begin,
+void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place>& places,
+                     int threads, int figures_before, std::chrono::steady_clock::time_point begin,
                      BlockProgress& progress, Measured& measured) {
   auto spent = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -203,14 +203,16 @@ void measure_latency(const BlocksOptions& asked, const std::vector<Place>& place
   for (std::size_t i = 0; i < figures.size(); i++) {
     const Figure& figure = figures[i];
     const int number = figures_before + static_cast<int>(i) + 1;
-    if (time_left() < first_stage_estimate(figure.test.id, d, asked.block_seconds)) continue;
-    FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds, interrupted_now,
-                        true);
+    if (time_left() < engine::first_stage_estimate(figure.test.id, d, asked.block_seconds))
+      continue;
+    engine::FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds,
+                                interrupted_now, true);
     const double share =
-        next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
-    FigureRecord record = run_latency_figure(
+        engine::next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
+    engine::FigureRecord record = engine::run_latency_figure(
         [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(), d, share,
-        time_left, measured.latency, [&](const FigureRecord& r) { progress.round(number, r); });
+        time_left, measured.latency,
+        [&](const engine::FigureRecord& r) { progress.round(number, r); });
     measured.latency_records.push_back(record);
     if (!record.failure.empty()) {
       measured.failure = record.failure;
@@ -223,7 +225,7 @@ void measure_latency(const BlocksOptions& asked, const std::vector<Place>& place
 
 // Measures the figures in order until one fails or a signal comes; a
 // figure whose first stage the time left cannot hold is not begun.
-Measured measure_figures(const Options& options, const std::vector<Place>& places,
+Measured measure_figures(const Options& options, const std::vector<engine::Place>& places,
                          const std::vector<std::string>& labels,
                          const results::blocks::Settings& settings, int threads,
                          BlockProgress& progress) {
@@ -236,26 +238,29 @@ Measured measure_figures(const Options& options, const std::vector<Place>& place
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   };
   const int d = static_cast<int>(places.size());
-  const double rates_until = rate_budget(asked.time_seconds, d, asked.block_seconds, asked.latency);
+  const double rates_until =
+      engine::rate_budget(asked.time_seconds, d, asked.block_seconds, asked.latency);
   auto time_left = [&] { return rates_until - spent(); };
   const std::vector<Figure> figures = d >= 2 ? all_figures(threads) : std::vector<Figure>{};
   Measured measured;
   for (std::size_t i = 0; i < figures.size(); i++) {
     const Figure& figure = figures[i];
     const int number = static_cast<int>(i) + 1;
-    const double needed = first_stage_estimate(figure.test.id, d, asked.block_seconds);
+    const double needed = engine::first_stage_estimate(figure.test.id, d, asked.block_seconds);
     const double left = time_left();
     if (left < needed) {
       measured.unfinished.push_back(
           {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
       continue;
     }
-    FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds, interrupted_now);
-    const double share = next_share(rates_until, spent(), static_cast<int>(figures.size() - i));
-    FigureRecord record =
-        run_figure([&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(),
-                   labels, settings, share, time_left, measured.table,
-                   [&](const FigureRecord& r) { progress.round(number, r); });
+    engine::FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds,
+                                interrupted_now);
+    const double share =
+        engine::next_share(rates_until, spent(), static_cast<int>(figures.size() - i));
+    engine::FigureRecord record =
+        engine::run_figure([&](int round) { return blocks.next(round); }, figure.test.words,
+                           figure.scope(), labels, settings, share, time_left, measured.table,
+                           [&](const engine::FigureRecord& r) { progress.round(number, r); });
     measured.records.push_back(record);
     if (!record.failure.empty()) {
       measured.failure = record.failure;
@@ -336,7 +341,7 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
     return refused(err, problem);
   }
 
-  std::vector<Place> places;
+  std::vector<engine::Place> places;
   std::vector<std::string> labels;
   for (const Directory& d : directories) {
     places.push_back({d.target.label, d.work, d.fd});

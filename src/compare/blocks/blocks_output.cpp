@@ -39,7 +39,7 @@ bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err)
   comparison.time_budget_seconds = outputs.time_seconds;
   comparison.block_seconds = outputs.block_seconds;
   if (outputs.signal != 0) comparison.stopped_by = outputs.signal;
-  for (const FigureRecord& record : outputs.records) {
+  for (const engine::FigureRecord& record : outputs.records) {
     if (record.overrun > 0) {
       comparison.overruns.push_back(
           {record.test, record.scope, record.share, record.first_stage_seconds});

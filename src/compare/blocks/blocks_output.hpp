@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/blocks/figure_rounds.hpp"
+#include "engine/figure_rounds.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace compare::blocks {
@@ -25,7 +25,7 @@ struct Outputs {
   double block_seconds = 0;                             // --block-seconds
   std::string svg;                                      // empty: no chart
   std::vector<results::blocks::Block> table;            // every complete round's blocks
-  std::vector<FigureRecord> records;                    // the figures measured, in order
+  std::vector<engine::FigureRecord> records;            // the figures measured, in order
   std::vector<results::blocks::Unfinished> unfinished;  // figures the time ended early
   int signal = 0;                                       // the signal that stopped it, or 0
   bool latency_measured = false;                        // --latency

@@ -6,7 +6,7 @@
 
 #include "common/tests.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 // A bulk block moves the whole 8 MiB file once, whatever the block length,
 // and writes the file anew or removes its copy first, untimed: counted at
@@ -38,4 +38,4 @@ double shortest_budget(int directories, double block_seconds, bool latency = fal
 // latency figures, else what the latency figures' share leaves.
 double rate_budget(double budget_seconds, int directories, double block_seconds, bool latency);
 
-}  // namespace compare::blocks
+}  // namespace engine

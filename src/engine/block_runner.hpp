@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/tests.hpp"
-#include "compare/blocks/block_work.hpp"
+#include "engine/block_work.hpp"
 #include "results/model/paired_blocks.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 // A test as the benchmark knows it and as the summary and blocks.csv name it.
 struct FigureTest {
@@ -133,4 +133,4 @@ class FigureBlocks {
   std::vector<std::vector<results::latency::Histogram>> round_latency_;
 };
 
-}  // namespace compare::blocks
+}  // namespace engine

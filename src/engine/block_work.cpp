@@ -1,7 +1,7 @@
 // Each block opens, rewinds and closes outside its timed span, in
 // ready_block before it and finish_block after it; inside timed_block run
 // the shared bodies of src/phases alone, counted as the benchmark counts.
-#include "compare/blocks/block_work.hpp"
+#include "engine/block_work.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "phases/timed_span.hpp"
 #include "phases/transfer_spans.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 namespace {
 
@@ -223,4 +223,4 @@ const char* outcome_text(test_outcome outcome) {
   }
 }
 
-}  // namespace compare::blocks
+}  // namespace engine

@@ -2,7 +2,7 @@
 // plan is results::blocks::plan_rounds over the table, and nothing
 // measured later changes it; only the comparison's time can end a figure
 // sooner, between rounds.
-#include "compare/blocks/figure_rounds.hpp"
+#include "engine/figure_rounds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <tuple>
 
-namespace compare::blocks {
+namespace engine {
 
 namespace rb = results::blocks;
 
@@ -164,4 +164,4 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
   return record;
 }
 
-}  // namespace compare::blocks
+}  // namespace engine

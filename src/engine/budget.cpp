@@ -1,14 +1,14 @@
 // The first stages' time from their blocks' aimed length.
-#include "compare/blocks/budget.hpp"
+#include "engine/budget.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "compare/blocks/block_runner.hpp"
-#include "compare/blocks/latency_work.hpp"
+#include "engine/block_runner.hpp"
+#include "engine/latency_work.hpp"
 #include "results/model/paired_blocks.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 double first_stage_estimate(test_id test, int directories, double block_seconds) {
   const double block = is_bulk(test) ? bulk_block_allowance : block_seconds;
@@ -51,4 +51,4 @@ double rate_budget(double budget_seconds, int directories, double block_seconds,
   return std::max(0.0, budget_seconds - kept);
 }
 
-}  // namespace compare::blocks
+}  // namespace engine

@@ -2,7 +2,7 @@
 // team whose threads do their untimed work first and then start their
 // spans together, and checks every thread's outcome; all of that but the
 // shared bodies lies outside the timed spans.
-#include "compare/blocks/block_runner.hpp"
+#include "engine/block_runner.hpp"
 
 #include <fcntl.h>
 #include <omp.h>
@@ -16,11 +16,11 @@
 #include <cstring>
 
 #include "common/workload.hpp"
-#include "compare/blocks/latency_work.hpp"
+#include "engine/latency_work.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 namespace {
 
@@ -92,7 +92,7 @@ std::string FigureBlocks::open_round(int number) {
           {figure_in(p), ": cannot enter ", results::printable(path), ": ", std::strerror(errno)});
     }
     for (auto& worker : workers_) {
-      if (!blocks::prepare(*worker, test_.id)) {
+      if (!engine::prepare(*worker, test_.id)) {
         return results::concat(
             {figure_in(p), ": cannot make the file to read (", worker->name, ")"});
       }
@@ -335,9 +335,8 @@ RoundResult FigureBlocks::run_round(int number) {
     const std::vector<int> calls = results::latency::calls_of(test_.words);
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (std::size_t c = 0; c < calls.size(); c++) {
-        results::latency::append_rows(round_latency_[p][c], places_[p].label,
-                                      test_.words, scope, calls[c], 0, 1,
-                                      result.latency);
+        results::latency::append_rows(round_latency_[p][c], places_[p].label, test_.words, scope,
+                                      calls[c], 0, 1, result.latency);
       }
     }
   }
@@ -349,4 +348,4 @@ RoundResult FigureBlocks::run_round(int number) {
   return result;
 }
 
-}  // namespace compare::blocks
+}  // namespace engine

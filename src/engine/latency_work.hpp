@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "compare/blocks/block_work.hpp"
+#include "engine/block_work.hpp"
 #include "results/model/latency.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 // The byte-wise write's readings are taken this many puts at a time.
 inline constexpr int bytewise_readings = 64;
@@ -33,4 +33,4 @@ BlockTiming timed_latency_block(Worker& worker, test_id test, std::int64_t count
 // and the streams' state: the first that can have failed.
 const char* failed_call(const Worker& worker, test_id test);
 
-}  // namespace compare::blocks
+}  // namespace engine

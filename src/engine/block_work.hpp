@@ -11,7 +11,7 @@
 #include "common/tests.hpp"
 #include "results/model/latency.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 // A thread's streams, names and buffer, used in every directory (a block
 // runs in its directory's subdirectory, the names being relative). thread is -1 for
@@ -85,4 +85,4 @@ std::int64_t largest_count(test_id test);
 // What an outcome other than measured means, for the message.
 const char* outcome_text(test_outcome outcome);
 
-}  // namespace compare::blocks
+}  // namespace engine

@@ -1,7 +1,7 @@
 // The latency blocks' timed loops. Each repeats the calls of its shared
 // body in src/phases (stream_file_cycle, descriptor_file_cycle, put_flush)
 // in the same order, with a clock reading between them.
-#include "compare/blocks/latency_work.hpp"
+#include "engine/latency_work.hpp"
 
 #include <fcntl.h>
 #include <time.h>
@@ -11,7 +11,7 @@
 
 #include "phases/cycles.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 namespace rl = results::latency;
 
@@ -136,4 +136,4 @@ const char* failed_call(const Worker& w, test_id test) {
   }
 }
 
-}  // namespace compare::blocks
+}  // namespace engine

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "compare/blocks/block_runner.hpp"
+#include "engine/block_runner.hpp"
 #include "results/model/paired_blocks.hpp"
 
-namespace compare::blocks {
+namespace engine {
 
 struct FigureRecord {
   results::Test test{};
@@ -60,4 +60,4 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
 // is left split evenly, so that time a figure leaves unused passes on.
 double next_share(double budget_seconds, double spent_seconds, int figures_left);
 
-}  // namespace compare::blocks
+}  // namespace engine
