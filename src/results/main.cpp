@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "results/level_option.hpp"
+#include "results/model/blocks_analysis.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/blocks_files.hpp"
@@ -91,20 +92,22 @@ int print_blocks_comparison(const Options& options, const std::string& directory
   }
   if (!loaded.comparison) return exit_unusable;
   const results::blocks::BlocksComparison& comparison = *loaded.comparison;
+  const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
   const bool json = options.chosen[json_format_index()];
   bool written = write_to(options.output, [&](std::ostream& out) {
     if (json) {
-      results::blocks::write_blocks_json(out, comparison);
+      results::blocks::write_blocks_json(out, comparison, analysis);
     } else {
-      results::blocks::write_blocks_summary(out, comparison);
-      results::latency::write_latency_summary(out, comparison);
+      results::blocks::write_blocks_summary(out, comparison, analysis);
+      results::latency::write_latency_summary(out, comparison, analysis);
     }
   });
   if (!options.svg.empty()) {
-    written =
-        write_to(options.svg,
-                 [&](std::ostream& out) { results::blocks::write_forest_svg(out, comparison); }) &&
-        written;
+    written = write_to(options.svg,
+                       [&](std::ostream& out) {
+                         results::blocks::write_forest_svg(out, comparison, analysis);
+                       }) &&
+              written;
   }
   if (comparison.directories.size() < 2) {
     // One directory: a latency comparison's distributions alone.
@@ -112,9 +115,7 @@ int print_blocks_comparison(const Options& options, const std::string& directory
       std::cerr << program << ": no latency figure was read\n";
       return exit_unusable;
     }
-  } else if (results::blocks::estimate_all(comparison.blocks, comparison.directories,
-                                           comparison.settings)
-                 .empty()) {
+  } else if (!analysis.any_estimate()) {
     std::cerr << program << ": no figure has the "
               << results::blocks::first_stage_rounds(
                      static_cast<int>(comparison.directories.size()))

@@ -62,11 +62,12 @@ bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err)
   std::ostringstream json;
   results::blocks::write_comparison_json(json, comparison);
   ok = write_file(outputs.out + "/comparison.json", json.str(), err) && ok;
-  results::blocks::write_blocks_summary(out, comparison);
-  results::latency::write_latency_summary(out, comparison);
+  const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
+  results::blocks::write_blocks_summary(out, comparison, analysis);
+  results::latency::write_latency_summary(out, comparison, analysis);
   if (!outputs.svg.empty()) {
     std::ostringstream chart;
-    results::blocks::write_forest_svg(chart, comparison);
+    results::blocks::write_forest_svg(chart, comparison, analysis);
     ok = write_file(outputs.svg, chart.str(), err) && ok;
   }
   return ok;

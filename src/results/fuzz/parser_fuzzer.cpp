@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "results/model/analysis.hpp"
+#include "results/model/blocks_analysis.hpp"
 #include "results/reading/blocks_files.hpp"
 #include "results/reading/latency_file.hpp"
 #include "results/reading/load.hpp"
@@ -45,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     comparison.latency_measured = true;
     comparison.latency = std::move(rows.rows);
     std::ostringstream sink;
-    results::blocks::write_blocks_summary(sink, comparison);
-    results::latency::write_latency_summary(sink, comparison);
-    results::blocks::write_forest_svg(sink, comparison);
+    const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
+    results::blocks::write_blocks_summary(sink, comparison, analysis);
+    results::latency::write_latency_summary(sink, comparison, analysis);
+    results::blocks::write_forest_svg(sink, comparison, analysis);
   }
 
   results::LoadedFile file = results::load_results_text(name, text);

@@ -199,21 +199,39 @@ std::string_view call_name(const CallDistribution& distribution) {
   return bulk_calls[static_cast<std::size_t>(-1 - distribution.call)].name;
 }
 
+std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(std::span<const Row> rows) {
+  std::map<std::pair<Test, Scope>, FigureBatches> figures;
+  for (const Row& row : rows) {
+    auto [entry, fresh] = figures.try_emplace({row.test, row.scope});
+    if (fresh) entry->second.rounds.fill(-1);
+    if (row.batch < 0 || row.batch >= rb::batch_count) continue;
+    // A batch's rows all carry its rounds; 0 marks a batch whose rows
+    // disagree.
+    int& rounds = entry->second.rounds[static_cast<std::size_t>(row.batch)];
+    rounds = rounds == -1 || rounds == row.rounds ? row.rounds : 0;
+  }
+  for (auto& [figure, batches] : figures) {
+    const std::array<int, rb::batch_count>& each = batches.rounds;
+    for (int r : each) {
+      if (r > 0) {
+        batches.total += r;
+        batches.present++;
+      }
+    }
+    const bool even =
+        each[0] > 0 && std::all_of(each.begin(), each.end(), [&](int r) { return r == each[0]; });
+    if (even) batches.usable = each[0] * rb::batch_count;
+  }
+  return figures;
+}
+
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const rb::Settings& settings) {
   LatencyTable table;
   std::map<Key, std::vector<const Row*>> groups;
-  // Each figure's rounds by batch, as its rows say: a batch's rows all
-  // carry its rounds; 0 marks a batch whose rows disagree, -1 one absent.
-  std::map<std::pair<Test, Scope>, std::array<int, rb::batch_count>> batch_rounds;
-  for (const Row& row : rows) {
+  for (const Row& row : rows)
     groups[{row.test, row.scope, row.call, row.directory}].push_back(&row);
-    auto [entry, fresh] = batch_rounds.try_emplace({row.test, row.scope});
-    if (fresh) entry->second.fill(-1);
-    if (row.batch < 0 || row.batch >= rb::batch_count) continue;
-    int& rounds = entry->second[static_cast<std::size_t>(row.batch)];
-    rounds = rounds == -1 || rounds == row.rounds ? row.rounds : 0;
-  }
+  const std::map<std::pair<Test, Scope>, FigureBatches> batches = figure_batches(rows);
   const int d = static_cast<int>(directories.size());
   struct Pending {
     Test test;
@@ -228,13 +246,8 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   for (Test test : latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
       // The ratios need every batch, of one length, a first stage at least.
-      int usable = 0;
-      if (const auto found = batch_rounds.find({test, scope}); found != batch_rounds.end()) {
-        const std::array<int, rb::batch_count>& each = found->second;
-        const bool even = each[0] > 0 && std::all_of(each.begin(), each.end(),
-                                                     [&](int r) { return r == each[0]; });
-        if (even) usable = each[0] * rb::batch_count;
-      }
+      const auto found = batches.find({test, scope});
+      const int usable = found == batches.end() ? 0 : found->second.usable;
       for (int call : calls_of(test)) {
         for (const std::string& directory : directories) {
           const auto found = groups.find({test, scope, call, directory});

@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -188,6 +189,21 @@ struct RatioEstimate {
   // Every batch gave the same log ratio: no interval, not in the family.
   bool identical = false;
 };
+
+// A latency figure's batches as its rows say: each batch's rounds (0
+// when its rows disagree, -1 when it has none), the rounds over the
+// batches that have them, how many batches have them, and the rounds the
+// ratios may use: all batch_count batches of one length, else 0.
+struct FigureBatches {
+  std::array<int, results::blocks::batch_count> rounds{};
+  int total = 0;
+  int present = 0;
+  int usable = 0;
+};
+
+// Each latency figure's batches, by test and scope, for the figures the
+// rows hold.
+std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(std::span<const Row> rows);
 
 // The whole latency table: distributions by figure, call and directory,
 // and the ratios for which every batch had enough calls; the family is

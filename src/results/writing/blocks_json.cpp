@@ -6,7 +6,7 @@
 
 #include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
-#include "results/writing/blocks_summary.hpp"
+#include "results/writing/blocks_words.hpp"
 #include "results/writing/latency_summary.hpp"
 
 namespace results::blocks {
@@ -40,15 +40,16 @@ void put_estimate(Json& entry, const Estimate& e, int degrees_of_freedom) {
 
 }  // namespace
 
-void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
+void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
+                       const BlocksAnalysis& analysis) {
   const std::vector<std::string>& directories = comparison.directories;
   Json object;
   object["method"] = "blocks";
   object["alpha"] = number(comparison.settings.alpha);
   object["margin_percent"] = number(comparison.settings.margin_percent);
-  object["family"] = family_size(static_cast<int>(directories.size()));
+  object["family"] = analysis.family;
   object["directories"] = directories;
-  object["stalls"] = stalls_object(directories, count_stalls(comparison.blocks, directories));
+  object["stalls"] = stalls_object(directories, analysis.stalls);
   Json unfinished = Json::array();
   for (const Unfinished& figure : comparison.unfinished) {
     unfinished.push_back({{"test", test_name(figure.test)},
@@ -57,8 +58,9 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
   }
   object["unfinished"] = std::move(unfinished);
   Json figures = Json::array();
-  for (const FigureEstimate& figure :
-       estimate_all(comparison.blocks, directories, comparison.settings)) {
+  for (const FigureRow& row : analysis.figures) {
+    if (!row.estimate) continue;
+    const FigureEstimate& figure = *row.estimate;
     const Estimate& e = figure.estimate;
     Json entry;
     entry["test"] = test_name(figure.test);
@@ -67,14 +69,13 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison) {
     entry["reference"] = figure.reference;
     put_estimate(entry, e, batch_count - 1);
     entry["verdict"] = verdict_word(e.verdict);
-    entry["stalls"] = stalls_object(
-        directories, count_stalls(comparison.blocks, directories, figure.test, figure.scope));
+    entry["stalls"] =
+        stalls_object(directories, analysis.figure_stalls.at({figure.test, figure.scope}));
     figures.push_back(std::move(entry));
   }
   object["figures"] = std::move(figures);
-  if (comparison.latency_measured) {
-    const latency::LatencyTable table =
-        latency::latency_table(comparison.latency, directories, comparison.settings);
+  if (analysis.latency_measured) {
+    const latency::LatencyTable& table = analysis.latency;
     object["latency_family"] = table.family;
     Json ratios = Json::array();
     for (const latency::RatioEstimate& ratio : table.ratios) {

@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "results/model/blocks_analysis.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace results::blocks {
@@ -16,6 +17,7 @@ namespace results::blocks {
 // rounds, ratio, low, high, log_ratio, standard_error,
 // degrees_of_freedom, quantile, verdict and stalls (label: rounds, in
 // that figure). Numbers that are not finite are null.
-void write_blocks_json(std::ostream& out, const BlocksComparison& comparison);
+void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
+                       const BlocksAnalysis& analysis);
 
 }  // namespace results::blocks

@@ -1,12 +1,10 @@
-// The paired-blocks summary: the estimates come from estimate_all over the
-// comparison's blocks, so the program that measured them and the results
-// tool that reads them back print the same table.
+// The paired-blocks summary, formatted from the comparison's analysis, so
+// the program that measured the blocks and the results tool that reads
+// them back print the same table.
 #include "results/writing/blocks_summary.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <utility>
 
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
@@ -18,16 +16,6 @@
 namespace results::blocks {
 
 namespace {
-
-std::string formatted(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
-std::string percent_text(double value) {
-  return formatted(std::abs(value) < 1e9 ? "%.1f" : "%.3g", value);
-}
 
 // The unit words of the whole-run summary: the ratio is the same in any unit.
 std::string_view unit_cell(Test test) { return is_file_handling(test) ? "files/sec" : "MB/sec"; }
@@ -76,94 +64,8 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
 
 }  // namespace
 
-EstimateIndex::EstimateIndex(const BlocksComparison& comparison)
-    : estimates_(estimate_all(comparison.blocks, comparison.directories, comparison.settings)) {
-  for (const FigureEstimate& figure : estimates_) {
-    found_[{figure.test, figure.scope, figure.directory}] = &figure;
-  }
-}
-
-const FigureEstimate* EstimateIndex::find(Test test, Scope scope,
-                                          const std::string& directory) const {
-  auto at = found_.find({test, scope, directory});
-  return at == found_.end() ? nullptr : at->second;
-}
-
-std::string missing_cell(const BlocksComparison& comparison, Test test, Scope scope) {
-  for (const Unfinished& figure : comparison.unfinished) {
-    if (figure.test != test || figure.scope != scope) continue;
-    if (figure.rounds == 0) {
-      return concat({"not started: ", duration_text(figure.left_seconds),
-                     " left, its first stage needs about ", duration_text(figure.needed_seconds)});
-    }
-    return "cut short: the time ran out in its first stage";
-  }
-  return concat(
-      {"too few rounds (",
-       std::to_string(first_stage_rounds(static_cast<int>(comparison.directories.size()))),
-       " needed)"});
-}
-
-std::string stalls_line(const BlocksComparison& comparison) {
-  const std::vector<int> stalls = count_stalls(comparison.blocks, comparison.directories);
-  std::string line =
-      concat({"Stalls (rounds in which a block took over ", format_significant(stall_factor, 3),
-              " times its figure's median there):"});
-  for (std::size_t i = 0; i < stalls.size(); i++) {
-    line += concat({i == 0 ? " [" : ", [", std::to_string(i + 1), "] ", std::to_string(stalls[i])});
-  }
-  return line + ".";
-}
-
-std::string ratio_text(double value) {
-  if (!std::isfinite(value)) return "-";
-  const double size = std::abs(value);
-  return formatted(size >= 1e9 || (size > 0 && size < 0.0005) ? "%.3g" : "%.3f", value);
-}
-
-std::string duration_text(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) return "-";
-  if (seconds < 9.95) return formatted("%.1f s", seconds);
-  if (seconds < 99.5) return formatted("%.0f s", seconds);
-  if (seconds < 99.5 * 60) return formatted("%.0f min", seconds / 60);
-  return formatted(seconds < 1e9 ? "%.1f h" : "%.3g h", seconds / 3600);
-}
-
-std::string bounded_text(const Estimate& estimate, double value) {
-  return estimate.bounded ? ratio_text(value) : "-";
-}
-
-const char* verdict_word(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::higher:
-      return "higher";
-    case Verdict::lower:
-      return "lower";
-    case Verdict::equal:
-      return "equal";
-    case Verdict::undecided:
-      break;
-  }
-  return "undecided";
-}
-
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
-  if (estimate.verdict != Verdict::undecided) return verdict_word(estimate.verdict);
-  if (!estimate.bounded) return "undecided: the interval lies beyond the range of numbers";
-  std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
-  if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {
-    const int more = *estimate.rounds_to_settle - estimate.rounds;
-    const double seconds = more * seconds_per_round;
-    if (seconds > 0 && std::isfinite(seconds)) {
-      cell += concat({", about ", duration_text(seconds), " more"});
-    } else if (!(seconds_per_round > 0)) {
-      cell += concat({", about ", std::to_string(more), " rounds more"});
-    }
-  }
-  return cell;
-}
-
-void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison) {
+void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
+                          const BlocksAnalysis& analysis) {
   const std::vector<std::string>& directories = comparison.directories;
   out << "Groups:\n";
   for (std::size_t i = 0; i < directories.size(); i++) {
@@ -200,31 +102,25 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison)
   }
   if (comparison.stopped_by || !comparison.overruns.empty()) out << '\n';
 
-  const EstimateIndex estimates(comparison);
   std::vector<GridRow> rows{
       {"test", "scope", "unit", "groups", "rounds", "ratio", "low", "high", "verdict"}};
-  for (Test test : all_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
-      for (std::size_t i = 1; i < directories.size(); i++) {
-        GridRow row{std::string(test_name(test)), std::string(scope_name(scope)),
-                    std::string(unit_cell(test)), concat({"[1] vs [", std::to_string(i + 1), "]"})};
-        if (const FigureEstimate* figure = estimates.find(test, scope, directories[i])) {
-          const Estimate& e = figure->estimate;
-          row.insert(row.end(),
-                     {std::to_string(e.rounds), bounded_text(e, e.ratio), bounded_text(e, e.low),
-                      bounded_text(e, e.high), verdict_cell(e, figure->seconds_per_round)});
-        } else {
-          const std::size_t rounds =
-              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size();
-          row.insert(row.end(), {std::to_string(rounds), "-", "-", "-",
-                                 missing_cell(comparison, test, scope)});
-        }
-        rows.push_back(std::move(row));
-      }
+  for (const FigureRow& figure : analysis.figures) {
+    GridRow row{std::string(test_name(figure.test)), std::string(scope_name(figure.scope)),
+                std::string(unit_cell(figure.test)),
+                concat({"[1] vs [", std::to_string(figure.group + 1), "]"}),
+                std::to_string(figure.rounds)};
+    if (figure.estimate) {
+      const Estimate& e = figure.estimate->estimate;
+      row.insert(row.end(),
+                 {bounded_text(e, e.ratio), bounded_text(e, e.low), bounded_text(e, e.high),
+                  verdict_cell(e, figure.estimate->seconds_per_round)});
+    } else {
+      row.insert(row.end(), {"-", "-", "-", missing_cell(figure, analysis.directories)});
     }
+    rows.push_back(std::move(row));
   }
   print_grid(out, rows, {0, 1, 2, 3, 8});
-  out << '\n' << stalls_line(comparison) << '\n';
+  out << '\n' << stalls_line(analysis.stalls) << '\n';
 }
 
 }  // namespace results::blocks

@@ -13,7 +13,7 @@
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/number.hpp"
-#include "results/writing/blocks_summary.hpp"
+#include "results/writing/blocks_words.hpp"
 #include "results/writing/display.hpp"
 #include "results/writing/latency_svg.hpp"
 #include "results/writing/svg_style.hpp"
@@ -69,11 +69,11 @@ std::vector<double> ticks(const Axis& axis) {
 }
 
 // The axis holds every drawable interval, no change and the margin.
-Axis axis_for(const std::vector<FigureEstimate>& figures, double margin_ratio, double left) {
+Axis axis_for(const std::vector<FigureRow>& figures, double margin_ratio, double left) {
   double low = 1 / margin_ratio, high = margin_ratio;
-  for (const FigureEstimate& figure : figures) {
-    if (!figure.estimate.bounded) continue;
-    for (double value : {figure.estimate.low, figure.estimate.high}) {
+  for (const FigureRow& figure : figures) {
+    if (!figure.estimate || !figure.estimate->estimate.bounded) continue;
+    for (double value : {figure.estimate->estimate.low, figure.estimate->estimate.high}) {
       low = std::min(low, value);
       high = std::max(high, value);
     }
@@ -85,11 +85,11 @@ Axis axis_for(const std::vector<FigureEstimate>& figures, double margin_ratio, d
 
 }  // namespace
 
-void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
+void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
+                      const BlocksAnalysis& analysis) {
   const std::vector<std::string>& directories = comparison.directories;
   const std::size_t others = directories.size() > 1 ? directories.size() - 1 : 0;
-  const EstimateIndex estimates(comparison);
-  const std::vector<FigureEstimate>& figures = estimates.all();
+  const std::vector<FigureRow>& figures = analysis.figures;
   const bool with_margin =
       comparison.settings.margin_percent > 0 && std::isfinite(comparison.settings.margin_percent);
   const double margin_ratio = with_margin ? 1 + comparison.settings.margin_percent / 100 : 1;
@@ -111,10 +111,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
   // to draw: the legend, then the latency chart.
   const double rows_height =
       others == 0 ? 0 : figure_height * static_cast<double>(all_tests.size() * 2);
-  const latency::LatencyTable latencies =
-      comparison.latency_measured
-          ? latency::latency_table(comparison.latency, directories, comparison.settings)
-          : latency::LatencyTable{};
+  const latency::LatencyTable& latencies = analysis.latency;
   const double latency_top =
       others == 0 ? margin + title_height + legend_height : rows_top + rows_height + axis_height;
   const double height = latency_top + latency::latency_chart_height(latencies) + margin;
@@ -123,8 +120,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
   write_svg_head(out, width, height, margin,
                  "ulvane-yelb-compare: each directory's rate / [1]'s (paired blocks)");
   out << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 40)
-      << "\" font-size=\"12\">Dots at the ratio, bars over its interval; all "
-      << family_size(static_cast<int>(directories.size()))
+      << "\" font-size=\"12\">Dots at the ratio, bars over its interval; all " << analysis.family
       << " intervals hold together but for a chance of alpha = "
       << format_significant(comparison.settings.alpha, 6) << " (Bonferroni).</text>\n"
       << "<text class=\"note\" x=\"" << px(margin) << "\" y=\"" << px(margin + 56)
@@ -187,46 +183,47 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison) {
       << "(logarithmic scale)</text>\n";
 
   double row_top = rows_top;
-  for (Test test : all_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
-      out << "<text class=\"figure\" x=\"" << px(margin) << "\" y=\""
-          << px(row_top + row_height / 2 + 4) << "\" font-size=\"12\">"
-          << xml_text(concat(
-                 {test_title(test), ", ", scope == Scope::single ? "single thread" : "overall"}))
-          << "</text>\n";
-      for (std::size_t i = 1; i < directories.size(); i++) {
-        const double centre = row_top + row_height * static_cast<double>(i - 1) + row_height / 2;
-        const char* colour = palette[i % palette.size()];
-        const FigureEstimate* at = estimates.find(test, scope, directories[i]);
-        std::string words;
-        if (at == nullptr) {
-          words = concat({"[", std::to_string(i + 1), "] ", missing_cell(comparison, test, scope)});
-        } else {
-          const Estimate& e = at->estimate;
-          const bool drawable = e.bounded;
-          words = concat({"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
-                          bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
-                          verdict_cell(e, at->seconds_per_round)});
-          if (drawable) {
-            const bool cut = e.low < axis.low || e.high > axis.high;
-            out << "<line class=\"interval\" x1=\"" << px(axis.x(e.low)) << "\" y1=\"" << px(centre)
-                << "\" x2=\"" << px(axis.x(e.high)) << "\" y2=\"" << px(centre) << "\" stroke=\""
-                << colour << "\" stroke-width=\"3\"" << (cut ? " stroke-dasharray=\"6 2\"" : "")
-                << "/>\n"
-                << "<circle class=\"ratio\" cx=\"" << px(axis.x(e.ratio)) << "\" cy=\""
-                << px(centre) << "\" r=\"5\" fill=\"" << colour << "\"><title>"
-                << xml_text(concat({directories[i], ": ", words})) << "</title></circle>\n";
-          }
+  for (std::size_t first = 0; first < figures.size(); first += others) {
+    const FigureRow& heading = figures[first];
+    out << "<text class=\"figure\" x=\"" << px(margin) << "\" y=\""
+        << px(row_top + row_height / 2 + 4) << "\" font-size=\"12\">"
+        << xml_text(concat({test_title(heading.test), ", ",
+                            heading.scope == Scope::single ? "single thread" : "overall"}))
+        << "</text>\n";
+    for (std::size_t i = 1; i < directories.size(); i++) {
+      const FigureRow& figure = figures[first + i - 1];
+      const double centre = row_top + row_height * static_cast<double>(i - 1) + row_height / 2;
+      const char* colour = palette[i % palette.size()];
+      const FigureEstimate* at = figure.estimate ? &*figure.estimate : nullptr;
+      std::string words;
+      if (at == nullptr) {
+        words =
+            concat({"[", std::to_string(i + 1), "] ", missing_cell(figure, analysis.directories)});
+      } else {
+        const Estimate& e = at->estimate;
+        const bool drawable = e.bounded;
+        words = concat({"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
+                        bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
+                        verdict_cell(e, at->seconds_per_round)});
+        if (drawable) {
+          const bool cut = e.low < axis.low || e.high > axis.high;
+          out << "<line class=\"interval\" x1=\"" << px(axis.x(e.low)) << "\" y1=\"" << px(centre)
+              << "\" x2=\"" << px(axis.x(e.high)) << "\" y2=\"" << px(centre) << "\" stroke=\""
+              << colour << "\" stroke-width=\"3\"" << (cut ? " stroke-dasharray=\"6 2\"" : "")
+              << "/>\n"
+              << "<circle class=\"ratio\" cx=\"" << px(axis.x(e.ratio)) << "\" cy=\"" << px(centre)
+              << "\" r=\"5\" fill=\"" << colour << "\"><title>"
+              << xml_text(concat({directories[i], ": ", words})) << "</title></circle>\n";
         }
-        out << "<text class=\"estimate\" x=\"" << px(text_left) << "\" y=\"" << px(centre + 4)
-            << "\" font-size=\"11\" fill=\"" << (at == nullptr ? "#777777" : "#222222") << "\">"
-            << xml_text(excerpt(words, 80)) << "</text>\n";
       }
-      row_top += figure_height;
-      out << "<line class=\"separator\" x1=\"" << px(margin) << "\" y1=\""
-          << px(row_top - figure_gap / 2) << "\" x2=\"" << px(width - margin) << "\" y2=\""
-          << px(row_top - figure_gap / 2) << "\" stroke=\"#f0f0f0\"/>\n";
+      out << "<text class=\"estimate\" x=\"" << px(text_left) << "\" y=\"" << px(centre + 4)
+          << "\" font-size=\"11\" fill=\"" << (at == nullptr ? "#777777" : "#222222") << "\">"
+          << xml_text(excerpt(words, 80)) << "</text>\n";
     }
+    row_top += figure_height;
+    out << "<line class=\"separator\" x1=\"" << px(margin) << "\" y1=\""
+        << px(row_top - figure_gap / 2) << "\" x2=\"" << px(width - margin) << "\" y2=\""
+        << px(row_top - figure_gap / 2) << "\" stroke=\"#f0f0f0\"/>\n";
   }
   latency::write_latency_chart(out, comparison, latencies, margin, latency_top, width - 2 * margin);
   out << "</svg>\n";

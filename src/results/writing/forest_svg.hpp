@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "results/model/blocks_analysis.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace results::blocks {
@@ -16,6 +17,7 @@ namespace results::blocks {
 // "no-change") and, with a margin, a band over +-M (class "margin"), and
 // the ratio, bounds and verdict in words. A figure with too few rounds, or
 // whose numbers cannot be drawn, says so in place of its dot and bar.
-void write_forest_svg(std::ostream& out, const BlocksComparison& comparison);
+void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
+                      const BlocksAnalysis& analysis);
 
 }  // namespace results::blocks

@@ -1,5 +1,5 @@
-// Prints the latency table from the rows alone, so that the comparison
-// program and the results tool print the same bytes.
+// Prints the latency table from the comparison's analysis, so that the
+// comparison program and the results tool print the same bytes.
 #include "results/writing/latency_summary.hpp"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "results/model/concat.hpp"
-#include "results/writing/blocks_summary.hpp"
+#include "results/writing/blocks_words.hpp"
 #include "results/writing/text_grid.hpp"
 
 namespace results::latency {
@@ -65,56 +65,38 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
 // A line for each latency figure without rows (the time ran out before
 // it could begin, or a call failed in an earlier one), and for each whose
 // batches cannot give ratios.
-void write_missing_figures(std::ostream& out, const rb::BlocksComparison& comparison) {
-  const int d = static_cast<int>(comparison.directories.size());
-  for (Test test : latency_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
-      std::array<int, rb::batch_count> rounds{};
-      bool any = false;
-      for (const Row& row : comparison.latency) {
-        if (row.test != test || row.scope != scope) continue;
-        any = true;
-        if (row.batch >= 0 && row.batch < rb::batch_count)
-          rounds[static_cast<std::size_t>(row.batch)] = row.rounds;
-      }
-      const std::string figure = concat({test_name(test), " ", scope_name(scope)});
-      int total = 0, batches = 0;
-      for (int r : rounds) {
-        total += r;
-        batches += r > 0;
-      }
-      if (!any) {
-        out << "Not measured: " << figure << " (no latency rows; the time or a failure ended the "
-            << "comparison before it).\n";
-      } else if (d >= 2 && (batches < rb::batch_count || total < rb::first_stage_rounds(d))) {
-        out << "No ratios for " << figure << ": " << total << " rounds in " << batches
-            << " batches; " << rb::batch_count << " batches of at least " << rb::turn_rounds(d)
-            << " rounds each are needed.\n";
-      }
+void write_missing_figures(std::ostream& out, const rb::BlocksAnalysis& analysis) {
+  for (const rb::LatencyFigureState& figure : analysis.latency_figures) {
+    const std::string name = concat({test_name(figure.test), " ", scope_name(figure.scope)});
+    if (!figure.measured) {
+      out << "Not measured: " << name << " (no latency rows; the time or a failure ended the "
+          << "comparison before it).\n";
+    } else if (analysis.directories >= 2 && !figure.ratios_possible) {
+      out << "No ratios for " << name << ": " << figure.rounds << " rounds in " << figure.batches
+          << " batches; " << rb::batch_count << " batches of at least "
+          << rb::turn_rounds(analysis.directories) << " rounds each are needed.\n";
     }
   }
 }
 
 }  // namespace
 
-void write_latency_summary(std::ostream& out, const rb::BlocksComparison& comparison) {
-  if (!comparison.latency_measured) return;
-  const LatencyTable table =
-      latency_table(comparison.latency, comparison.directories, comparison.settings);
+void write_latency_summary(std::ostream& out, const rb::BlocksComparison& comparison,
+                           const rb::BlocksAnalysis& analysis) {
+  if (!analysis.latency_measured) return;
+  const LatencyTable& table = analysis.latency;
   out << '\n';
   write_header(out, comparison, table);
   out << '\n';
-  if (table.distributions.empty()) {
+  if (std::none_of(table.distributions.begin(), table.distributions.end(),
+                   [](const CallDistribution& d) { return d.call >= 0; })) {
     out << "No latency figure was measured.\n";
     return;
   }
   std::vector<GridRow> rows{
       {"test", "scope", "call", "group", "count", "mean", "p50", "p90", "p99", "p99.9", "max"}};
   std::uint64_t past = 0;
-  std::vector<CallDistribution> shown = table.distributions;
-  for (CallDistribution& bulk : bulk_distributions(comparison.blocks, comparison.directories))
-    shown.push_back(std::move(bulk));
-  for (const CallDistribution& d : shown) {
+  for (const CallDistribution& d : table.distributions) {
     GridRow row{std::string(test_name(d.test)), std::string(scope_name(d.scope)),
                 std::string(call_name(d)),      group_of(comparison, d.directory),
                 std::to_string(d.count),        microseconds_text(d.mean_ns)};
@@ -129,7 +111,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
     out << past << " calls took " << ((std::uint64_t{1} << top_exponent) / 1000000000u)
         << " s or more: counted in the last bucket, their percentiles only a lower bound.\n";
   }
-  write_missing_figures(out, comparison);
+  write_missing_figures(out, analysis);
   if (comparison.directories.size() < 2) return;
   out << '\n';
   if (table.ratios.empty()) {

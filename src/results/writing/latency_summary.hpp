@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "results/model/blocks_analysis.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace results::latency {
@@ -15,7 +16,8 @@ namespace results::latency {
 // p90, p99, p99.9, max, in microseconds) and, with two directories or
 // more, the ratios' grid (test, scope, call, groups, percentile, rounds,
 // ratio, low, high, verdict). Nothing when no latency was measured.
-void write_latency_summary(std::ostream& out, const results::blocks::BlocksComparison& comparison);
+void write_latency_summary(std::ostream& out, const results::blocks::BlocksComparison& comparison,
+                           const results::blocks::BlocksAnalysis& analysis);
 
 // A ratio's percentile as the table and the JSON export name it: "p50"
 // or "p99".

@@ -47,7 +47,7 @@ blocks::BlocksComparison sample() {
 
 std::string summary_of(const blocks::BlocksComparison& comparison) {
   std::ostringstream out;
-  blocks::write_blocks_summary(out, comparison);
+  blocks::write_blocks_summary(out, comparison, blocks::analyse(comparison));
   return out.str();
 }
 

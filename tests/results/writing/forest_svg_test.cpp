@@ -28,7 +28,7 @@ TEST(ForestSvg, ThreeDirectoriesWithAMarginAndAnExtremeFigure) {
     comparison.blocks.push_back(block);
   }
   std::ostringstream out;
-  blocks::write_forest_svg(out, comparison);
+  blocks::write_forest_svg(out, comparison, blocks::analyse(comparison));
   const std::string svg = out.str();
   EXPECT_EQ(svg.find("<b>"), std::string::npos);
   EXPECT_EQ(svg.find('\x1b'), std::string::npos);

@@ -1,0 +1,106 @@
+// The one analysis of a paired-blocks comparison: the estimates from
+// estimate_all, the rounds of the figures without one, the stalls, and
+// the latency table with the bulk calls' rows from the rate blocks.
+#include "results/model/blocks_analysis.hpp"
+
+#include <algorithm>
+
+namespace results::blocks {
+
+namespace {
+
+const Unfinished* unfinished_of(std::span<const Unfinished> unfinished, Test test, Scope scope) {
+  for (const Unfinished& figure : unfinished) {
+    if (figure.test == test && figure.scope == scope) return &figure;
+  }
+  return nullptr;
+}
+
+void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis) {
+  const std::vector<std::string>& directories = comparison.directories;
+  std::vector<FigureEstimate> estimates =
+      estimate_all(comparison.blocks, directories, comparison.settings);
+  auto estimate_of = [&](Test test, Scope scope, const std::string& directory) {
+    return std::find_if(estimates.begin(), estimates.end(), [&](const FigureEstimate& e) {
+      return e.test == test && e.scope == scope && e.directory == directory;
+    });
+  };
+  for (Test test : all_tests) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      analysis.figure_stalls[{test, scope}] =
+          count_stalls(comparison.blocks, directories, test, scope);
+      const Unfinished* unfinished = unfinished_of(comparison.unfinished, test, scope);
+      for (std::size_t i = 1; i < directories.size(); i++) {
+        FigureRow row;
+        row.test = test;
+        row.scope = scope;
+        row.directory = directories[i];
+        row.group = i;
+        if (unfinished) row.unfinished = *unfinished;
+        if (auto found = estimate_of(test, scope, directories[i]); found != estimates.end()) {
+          row.state = FigureState::measured;
+          row.rounds = found->estimate.rounds;
+          row.estimate = std::move(*found);
+        } else {
+          row.rounds = static_cast<int>(
+              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size());
+          row.state = !unfinished               ? FigureState::too_few_rounds
+                      : unfinished->rounds == 0 ? FigureState::not_started
+                                                : FigureState::cut_short;
+        }
+        analysis.figures.push_back(std::move(row));
+      }
+    }
+  }
+}
+
+void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysis) {
+  const std::vector<std::string>& directories = comparison.directories;
+  analysis.latency = latency::latency_table(comparison.latency, directories, comparison.settings);
+  for (latency::CallDistribution& bulk :
+       latency::bulk_distributions(comparison.blocks, directories))
+    analysis.latency.distributions.push_back(std::move(bulk));
+  const auto batches = latency::figure_batches(comparison.latency);
+  const int d = analysis.directories;
+  for (Test test : latency::latency_tests) {
+    for (Scope scope : {Scope::single, Scope::overall}) {
+      LatencyFigureState state;
+      state.test = test;
+      state.scope = scope;
+      if (const auto found = batches.find({test, scope}); found != batches.end()) {
+        state.measured = true;
+        state.rounds = found->second.total;
+        state.batches = found->second.present;
+        state.ratios_possible = d >= 2 && found->second.usable >= first_stage_rounds(d);
+      }
+      analysis.latency_figures.push_back(state);
+    }
+  }
+}
+
+}  // namespace
+
+const FigureRow* BlocksAnalysis::find(Test test, Scope scope, const std::string& directory) const {
+  for (const FigureRow& row : figures) {
+    if (row.test == test && row.scope == scope && row.directory == directory) return &row;
+  }
+  return nullptr;
+}
+
+bool BlocksAnalysis::any_estimate() const {
+  return std::any_of(figures.begin(), figures.end(),
+                     [](const FigureRow& row) { return row.estimate.has_value(); });
+}
+
+BlocksAnalysis analyse(const BlocksComparison& comparison) {
+  BlocksAnalysis analysis;
+  analysis.directories = static_cast<int>(comparison.directories.size());
+  analysis.family = family_size(analysis.directories);
+  analysis.stalls = count_stalls(comparison.blocks, comparison.directories);
+  if (analysis.family > 0) analyse_rates(comparison, analysis);
+  analysis.latency_measured = comparison.latency_measured;
+  if (analysis.latency_measured) analyse_latency(comparison, analysis);
+  return analysis;
+}
+
+}  // namespace results::blocks

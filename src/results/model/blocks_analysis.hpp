@@ -1,0 +1,82 @@
+// Everything a paired-blocks comparison's writers show, worked out once
+// from the comparison: each figure's estimate or why it has none, the
+// stalls, the latency table with its bulk rows and ratios, and the
+// families. The summary, the chart, the JSON export and the exit status
+// read it and only format; none of them estimates anything again.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "results/model/blocks_comparison.hpp"
+#include "results/model/latency.hpp"
+#include "results/model/paired_blocks.hpp"
+
+namespace results::blocks {
+
+// What became of a figure.
+enum class FigureState {
+  measured,        // it has an estimate
+  not_started,     // the time left could not hold its first stage
+  cut_short,       // the time ran out within its first stage
+  too_few_rounds,  // fewer rounds than a first stage, for another reason
+};
+
+// One rate figure of one directory beside the reference.
+struct FigureRow {
+  Test test{};
+  Scope scope{};
+  std::string directory;
+  std::size_t group = 0;  // the directory's index, the reference's being 0
+  FigureState state = FigureState::too_few_rounds;
+  int rounds = 0;  // the estimate's, else the rounds with a pair
+  // Set when measured.
+  std::optional<FigureEstimate> estimate;
+  // Of a figure the budget ended early, as the comparison recorded it.
+  std::optional<Unfinished> unfinished;
+};
+
+// One latency figure (a test and scope), when it cannot give what the
+// table shows of a measured one.
+struct LatencyFigureState {
+  Test test{};
+  Scope scope{};
+  bool measured = false;  // it has rows
+  // Of a figure the budget did not begin, as the comparison recorded it.
+  std::optional<Unfinished> unfinished;
+  // Whether its batches can give ratios (two directories or more), and
+  // what they hold when they cannot.
+  bool ratios_possible = false;
+  int rounds = 0;
+  int batches = 0;
+};
+
+struct BlocksAnalysis {
+  int directories = 0;
+  int family = 0;  // the rate figures' family
+  // Every rate figure of every directory beside the reference, in test
+  // order, single before overall, then directories in their order.
+  std::vector<FigureRow> figures;
+  // Rounds with a stall per directory, over every figure and per figure.
+  std::vector<int> stalls;
+  std::map<std::pair<Test, Scope>, std::vector<int>> figure_stalls;
+  // With latency figures: the table (the timed calls' distributions, then
+  // the bulk write's and read's from the rate blocks; the ratios and their
+  // family) and each latency figure's state, in the order they are
+  // measured.
+  bool latency_measured = false;
+  latency::LatencyTable latency;
+  std::vector<LatencyFigureState> latency_figures;
+
+  // The figure of this directory, or nothing when there is none.
+  const FigureRow* find(Test test, Scope scope, const std::string& directory) const;
+  // Whether any rate figure has an estimate.
+  bool any_estimate() const;
+};
+
+BlocksAnalysis analyse(const BlocksComparison& comparison);
+
+}  // namespace results::blocks

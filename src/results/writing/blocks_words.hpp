@@ -1,0 +1,42 @@
+// The words and numbers of a paired-blocks figure, the same in the
+// summary, the chart and the latency table: a verdict, a ratio, a
+// duration, why a figure has no estimate, the stalls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "results/model/blocks_analysis.hpp"
+#include "results/model/paired_blocks.hpp"
+
+namespace results::blocks {
+
+// What a figure without an estimate says instead of a verdict: "not
+// started: ..." or "cut short: ..." when the time budget ended it, else
+// "too few rounds (20 needed)".
+std::string missing_cell(const FigureRow& figure, int directories);
+
+// "Stalls (rounds in which a block took over 5 times its figure's median
+// there): [1] 0, [2] 3.", from the stalls per directory.
+std::string stalls_line(const std::vector<int>& stalls);
+
+// The verdict's word: "higher", "lower", "equal" or "undecided".
+const char* verdict_word(Verdict verdict);
+
+// "higher", "lower", "equal", or "undecided: +-3.1% reached, about 40 s
+// more" (the time from the rounds that would settle it, when known), or
+// "undecided: the interval lies beyond the range of numbers".
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round);
+
+// A ratio or a bound: 3 decimals, or 3 significant digits when that would
+// show a positive value as 0.000 or make a cell long; "-" when not finite.
+std::string ratio_text(double value);
+
+// ratio_text of one of the estimate's numbers, "-" for all of them when the
+// estimate has no finite interval.
+std::string bounded_text(const Estimate& estimate, double value);
+
+// A duration for people: "40 s", "12 min", "2.5 h".
+std::string duration_text(double seconds);
+
+}  // namespace results::blocks
