@@ -32,14 +32,15 @@ std::uint64_t bucket_high(int bucket) {
 std::vector<int> calls_of(Test test) {
   std::vector<int> found;
   for (int c = 0; c < call_count; c++) {
-    if (calls[c].test == test) found.push_back(c);
+    if (calls[c].test == test && calls[c].kind == CallKind::timed) found.push_back(c);
   }
   return found;
 }
 
 std::optional<int> call_named(Test test, std::string_view name) {
   for (int c = 0; c < call_count; c++) {
-    if (calls[c].test == test && calls[c].name == name) return c;
+    if (calls[c].test == test && calls[c].name == name && calls[c].kind == CallKind::timed)
+      return c;
   }
   return std::nullopt;
 }
@@ -160,21 +161,22 @@ std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> 
 std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> blocks,
                                                  std::span<const std::string> directories) {
   std::vector<CallDistribution> found;
-  for (std::size_t c = 0; c < std::size(bulk_calls); c++) {
+  for (int c = 0; c < call_count; c++) {
+    if (calls[c].kind != CallKind::bulk) continue;
     for (Scope scope : {Scope::single, Scope::overall}) {
       for (const std::string& directory : directories) {
         std::vector<double> ns;
         for (const rb::Block& block : blocks) {
-          if (block.test == bulk_calls[c].test && block.scope == scope && block.round > 0 &&
+          if (block.test == calls[c].test && block.scope == scope && block.round > 0 &&
               block.directory == directory && std::isfinite(block.seconds) && block.seconds > 0)
             ns.push_back(block.seconds * 1e9);
         }
         if (ns.empty()) continue;
         std::sort(ns.begin(), ns.end());
         CallDistribution d;
-        d.test = bulk_calls[c].test;
+        d.test = calls[c].test;
         d.scope = scope;
-        d.call = -1 - static_cast<int>(c);
+        d.call = c;
         d.directory = directory;
         d.count = ns.size();
         double sum = 0;
@@ -195,8 +197,11 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
 }
 
 std::string_view call_name(const CallDistribution& distribution) {
-  if (distribution.call >= 0) return calls[static_cast<std::size_t>(distribution.call)].name;
-  return bulk_calls[static_cast<std::size_t>(-1 - distribution.call)].name;
+  return calls[static_cast<std::size_t>(distribution.call)].name;
+}
+
+bool is_timed(const CallDistribution& distribution) {
+  return calls[static_cast<std::size_t>(distribution.call)].kind == CallKind::timed;
 }
 
 std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(std::span<const Row> rows) {

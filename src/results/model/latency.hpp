@@ -68,19 +68,26 @@ struct Histogram {
   void clear() { cells.fill(Cell{}); }
 };
 
-// The calls timed one by one, in the order a cycle makes them: the
-// stream cycle's five, the descriptor cycle's three and the byte-wise
-// write's one (a put and its flush).
+// The calls the latency table shows, in its order: first those timed one
+// by one into histograms, in the order a cycle makes them (the stream
+// cycle's five, the descriptor cycle's three and the byte-wise write's
+// one, a put and its flush); then the bulk tests' one call per block,
+// whose distributions come from the rate blocks' seconds (rounds after
+// round 0), exact, no bucket; in the team the block's seconds are its
+// slowest thread's.
+enum class CallKind : std::uint8_t { timed, bulk };
 struct Call {
   Test test;
   std::string_view name;
+  CallKind kind = CallKind::timed;
 };
 inline constexpr Call calls[] = {
-    {Test::files_streams, "open-output"}, {Test::files_streams, "open-input"},
-    {Test::files_streams, "close-input"}, {Test::files_streams, "close-output"},
-    {Test::files_streams, "remove"},      {Test::files_descriptors, "open"},
-    {Test::files_descriptors, "close"},   {Test::files_descriptors, "remove"},
-    {Test::bytewise_write, "put-flush"},
+    {Test::files_streams, "open-output"},      {Test::files_streams, "open-input"},
+    {Test::files_streams, "close-input"},      {Test::files_streams, "close-output"},
+    {Test::files_streams, "remove"},           {Test::files_descriptors, "open"},
+    {Test::files_descriptors, "close"},        {Test::files_descriptors, "remove"},
+    {Test::bytewise_write, "put-flush"},       {Test::bulk_write, "write", CallKind::bulk},
+    {Test::bulk_read, "read", CallKind::bulk},
 };
 inline constexpr int call_count = static_cast<int>(std::size(calls));
 
@@ -88,10 +95,11 @@ inline constexpr int call_count = static_cast<int>(std::size(calls));
 inline constexpr Test latency_tests[] = {Test::files_streams, Test::files_descriptors,
                                          Test::bytewise_write};
 
-// The calls of a test: indexes into calls, in their order.
+// The calls of a test timed one by one: indexes into calls, in their
+// order.
 std::vector<int> calls_of(Test test);
 
-// The call of this test with this name, if there is one.
+// The call of this test with this name timed one by one, if there is one.
 std::optional<int> call_named(Test test, std::string_view name);
 
 // One non-empty bucket of one call's histogram in one directory's blocks
@@ -147,7 +155,7 @@ inline constexpr double curve_percentiles[] = {0.5,  0.6,   0.7,   0.8,   0.9,  
                                                0.99, 0.995, 0.998, 0.999, 0.9995, 0.9999};
 
 // One call of one figure in one directory: the columns of its row, in
-// nanoseconds.
+// nanoseconds; call indexes calls.
 struct CallDistribution {
   Test test{};
   Scope scope{};
@@ -164,18 +172,16 @@ struct CallDistribution {
   std::vector<std::pair<double, double>> curve;
 };
 
-// The bulk tests' calls, one per block: their distributions come from the
-// rate blocks' seconds (rounds after round 0), exact, no bucket; in the
-// team the block's seconds are its slowest thread's.
-inline constexpr Call bulk_calls[] = {{Test::bulk_write, "write"}, {Test::bulk_read, "read"}};
-
-// The bulk calls' distributions, per test, scope and directory, in the
-// order of bulk_calls; call is -1 - its index in bulk_calls.
+// The bulk calls' distributions, per call, scope and directory, in the
+// order of calls.
 std::vector<CallDistribution> bulk_distributions(std::span<const results::blocks::Block> blocks,
                                                  std::span<const std::string> directories);
 
 // A distribution's call name, a timed call's or a bulk call's.
 std::string_view call_name(const CallDistribution& distribution);
+
+// Whether the distribution is of a call timed one by one.
+bool is_timed(const CallDistribution& distribution);
 
 // The ratio of one directory's p50 or p99 of a call to the reference's.
 struct RatioEstimate {

@@ -89,7 +89,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   write_header(out, comparison, table);
   out << '\n';
   if (std::none_of(table.distributions.begin(), table.distributions.end(),
-                   [](const CallDistribution& d) { return d.call >= 0; })) {
+                   [](const CallDistribution& d) { return is_timed(d); })) {
     out << "No latency figure was measured.\n";
     return;
   }

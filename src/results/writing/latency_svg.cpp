@@ -31,7 +31,7 @@ using Panel = std::tuple<Test, Scope, int>;
 std::vector<Panel> panels_of(const LatencyTable& table) {
   std::vector<Panel> panels;
   for (const CallDistribution& d : table.distributions) {
-    if (d.call < 0) continue;
+    if (!is_timed(d)) continue;
     const Panel panel{d.test, d.scope, d.call};
     if (std::find(panels.begin(), panels.end(), panel) == panels.end()) panels.push_back(panel);
   }

@@ -54,6 +54,8 @@ TEST(LatencyFile, RowsThatContradictTheSchemeAreLeftOutAndTold) {
        "a directory the comparison does not name"},
       {"a,bulk-read,single,open,0,1,5,5,6,1,5", "a test and call without latency figures"},
       {"a,files-streams,single,open,0,1,5,5,6,1,5", "a test and call without latency figures"},
+      // The bulk calls come from blocks.csv, never from latency.csv.
+      {"a,bulk-read,single,read,0,1,5,5,6,1,5", "a test and call without latency figures"},
       {"a,files-streams,thread,remove,0,1,5,5,6,1,5", "a scope other than single or overall"},
       {"a,files-streams,single,remove,0,0,5,5,6,1,5", "rounds that are not a count from 1"},
       {"a,files-streams,single,remove,10,1,5,5,6,1,5", "a batch that is not one of 0 to 9"},
