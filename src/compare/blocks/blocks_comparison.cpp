@@ -178,14 +178,9 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
   return "";
 }
 
-// What the figures gave: every complete round's blocks, each figure's
-// record, the figures the time ended early, and the first failure.
+// How the measuring ended, beyond what the comparison holds: the first
+// failure.
 struct Measured {
-  std::vector<results::blocks::Block> table;
-  std::vector<engine::FigureRecord> records;
-  std::vector<results::blocks::Unfinished> unfinished;
-  std::vector<results::latency::Row> latency;
-  std::vector<engine::FigureRecord> latency_records;
   std::string failure;
 };
 
@@ -193,7 +188,8 @@ struct Measured {
 // share of what is left, none begun that its first stage cannot fit in.
 void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place>& places,
                      int threads, int figures_before, std::chrono::steady_clock::time_point begin,
-                     BlockProgress& progress, Measured& measured) {
+                     BlockProgress& progress, results::blocks::BlocksComparison& comparison,
+                     Measured& measured) {
   auto spent = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   };
@@ -211,9 +207,8 @@ void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place
         engine::next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
     engine::FigureRecord record = engine::run_latency_figure(
         [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(), d, share,
-        time_left, measured.latency,
+        time_left, comparison.latency,
         [&](const engine::FigureRecord& r) { progress.round(number, r); });
-    measured.latency_records.push_back(record);
     if (!record.failure.empty()) {
       measured.failure = record.failure;
       return;
@@ -226,9 +221,8 @@ void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place
 // Measures the figures in order until one fails or a signal comes; a
 // figure whose first stage the time left cannot hold is not begun.
 Measured measure_figures(const Options& options, const std::vector<engine::Place>& places,
-                         const std::vector<std::string>& labels,
-                         const results::blocks::Settings& settings, int threads,
-                         BlockProgress& progress) {
+                         int threads, BlockProgress& progress,
+                         results::blocks::BlocksComparison& comparison) {
   // The team: every region with exactly the threads asked for.
   omp_set_dynamic(0);
   omp_set_max_active_levels(1);
@@ -249,7 +243,7 @@ Measured measure_figures(const Options& options, const std::vector<engine::Place
     const double needed = engine::first_stage_estimate(figure.test.id, d, asked.block_seconds);
     const double left = time_left();
     if (left < needed) {
-      measured.unfinished.push_back(
+      comparison.unfinished.push_back(
           {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
       continue;
     }
@@ -257,25 +251,28 @@ Measured measure_figures(const Options& options, const std::vector<engine::Place
                                 interrupted_now);
     const double share =
         engine::next_share(rates_until, spent(), static_cast<int>(figures.size() - i));
-    engine::FigureRecord record =
-        engine::run_figure([&](int round) { return blocks.next(round); }, figure.test.words,
-                           figure.scope(), labels, settings, share, time_left, measured.table,
-                           [&](const engine::FigureRecord& r) { progress.round(number, r); });
-    measured.records.push_back(record);
+    engine::FigureRecord record = engine::run_figure(
+        [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(),
+        comparison.directories, comparison.settings, share, time_left, comparison.blocks,
+        [&](const engine::FigureRecord& r) { progress.round(number, r); });
+    if (record.overrun > 0) {
+      comparison.overruns.push_back(
+          {record.test, record.scope, record.share, record.first_stage_seconds});
+    }
     if (!record.failure.empty()) {
       measured.failure = record.failure;
       break;
     }
     if (record.interrupted) break;
     if (record.out_of_time && record.rounds < record.first_stage) {
-      measured.unfinished.push_back(
+      comparison.unfinished.push_back(
           {figure.test.words, figure.scope(), record.rounds, std::max(0.0, left), needed});
     }
     progress.settled(number, record);
   }
   if (asked.latency && measured.failure.empty() && interruption() == 0) {
     measure_latency(asked, places, threads, static_cast<int>(figures.size()), begin, progress,
-                    measured);
+                    comparison, measured);
   }
   return measured;
 }
@@ -341,42 +338,32 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
     return refused(err, problem);
   }
 
+  // The comparison as it is known before anything is measured; the
+  // figures fill it as they are measured.
+  results::blocks::BlocksComparison comparison;
   std::vector<engine::Place> places;
-  std::vector<std::string> labels;
   for (const Directory& d : directories) {
     places.push_back({d.target.label, d.work, d.fd});
-    labels.push_back(d.target.label);
+    comparison.directories.push_back(d.target.label);
   }
-  const results::blocks::Settings settings{options.alpha, options.blocks.margin,
-                                           options.blocks.precision};
+  for (results::Environment& environment : environments)
+    comparison.environments.emplace_back(std::move(environment));
+  comparison.settings = {options.alpha, options.blocks.margin, options.blocks.precision};
+  comparison.threads = threads;
+  comparison.time_budget_seconds = options.blocks.time_seconds;
+  comparison.block_seconds = options.blocks.block_seconds;
+  comparison.latency_measured = options.blocks.latency;
   BlockProgress progress(
       err, err_is_terminal,
       figures_measured(static_cast<int>(places.size()), options.blocks.latency, threads),
       options.blocks.time_seconds);
-  Measured measured = measure_figures(options, places, labels, settings, threads, progress);
+  const Measured measured = measure_figures(options, places, threads, progress, comparison);
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
   if (home >= 0) ::close(home);
   int status = ending_status(measured, leftovers, err);
-
-  Outputs outputs;
-  outputs.out = claim.path();
-  outputs.labels = labels;
-  for (const Directory& d : directories) outputs.folders.push_back(d.folder);
-  for (const results::Environment& environment : environments)
-    outputs.environments.emplace_back(environment);
-  outputs.settings = settings;
-  outputs.threads = threads;
-  outputs.time_seconds = options.blocks.time_seconds;
-  outputs.block_seconds = options.blocks.block_seconds;
-  outputs.svg = options.svg;
-  outputs.table = std::move(measured.table);
-  outputs.records = std::move(measured.records);
-  outputs.unfinished = std::move(measured.unfinished);
-  outputs.latency_measured = options.blocks.latency;
-  outputs.latency = std::move(measured.latency);
-  outputs.signal = interruption();
-  if (!write_outputs(outputs, out, err)) status = exit_run_failed;
+  if (const int signal = interruption(); signal != 0) comparison.stopped_by = signal;
+  if (!write_outputs(comparison, claim.path(), options.svg, out, err)) status = exit_run_failed;
   out.flush();
   const bool written = static_cast<bool>(out);
   claim.release();

@@ -4,36 +4,19 @@
 // ulvane-yelb-results prints the same summary from the files.
 #pragma once
 
-#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
-#include "engine/figure_rounds.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace compare::blocks {
 
-struct Outputs {
-  std::string out;                   // the output folder
-  std::vector<std::string> labels;   // the directories' labels, the reference first
-  std::vector<std::string> folders;  // OUT/<label> of each
-  std::vector<std::optional<results::Environment>> environments;  // of each, as recorded
-  results::blocks::Settings settings;
-  int threads = 1;                                      // the team's size
-  double time_seconds = 0;                              // --time
-  double block_seconds = 0;                             // --block-seconds
-  std::string svg;                                      // empty: no chart
-  std::vector<results::blocks::Block> table;            // every complete round's blocks
-  std::vector<engine::FigureRecord> records;            // the figures measured, in order
-  std::vector<results::blocks::Unfinished> unfinished;  // figures the time ended early
-  int signal = 0;                                       // the signal that stopped it, or 0
-  bool latency_measured = false;                        // --latency
-  std::vector<results::latency::Row> latency;           // the latency figures' rows
-};
-
-// Writes the files and the summary; false after telling what could not be
-// written.
-bool write_outputs(const Outputs& outputs, std::ostream& out, std::ostream& err);
+// Writes blocks.csv, latency.csv (with latency figures) and
+// comparison.json into the folder out_folder, the summary on out and,
+// when svg names a file, the chart; false after telling what could not
+// be written.
+bool write_outputs(const results::blocks::BlocksComparison& comparison,
+                   const std::string& out_folder, const std::string& svg, std::ostream& out,
+                   std::ostream& err);
 
 }  // namespace compare::blocks
