@@ -53,7 +53,7 @@ namespace {
 
 // The calls beyond the p-quantile's rank.
 std::uint64_t calls_beyond(std::uint64_t count, double p) {
-  const auto rank = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(count)));
+  const std::uint64_t rank = percentile_rank(count, p);
   return count > rank ? count - rank : 0;
 }
 
@@ -140,8 +140,7 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
         for (std::size_t i = 0; i < std::size(table_percentiles); i++) {
           const double p = table_percentiles[i];
           if (d.count < min_calls_for(p)) continue;
-          const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(d.count)));
-          d.percentiles[i] = ns[std::max<std::size_t>(rank, 1) - 1];
+          d.percentiles[i] = ns[percentile_rank(d.count, p) - 1];
         }
         d.max_ns = ns.back();
         found.push_back(std::move(d));
