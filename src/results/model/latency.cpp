@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+#include "results/model/batch_means.hpp"
+
 namespace results::latency {
 
 namespace rb = results::blocks;
@@ -223,19 +225,14 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   table.family = static_cast<int>(std::count_if(pending.begin(), pending.end(),
                                                 [&](const Pending& e) { return !identical(e); }));
   for (Pending& entry : pending) {
-    double sum = 0;
-    for (double v : entry.values) sum += v;
-    const double n = static_cast<double>(entry.values.size());
-    const double mean = sum / n;
-    double squares = 0;
-    for (double v : entry.values) squares += (v - mean) * (v - mean);
-    const double batch_variance = squares / (n - 1);
+    const rb::BatchSpread spread = rb::batch_spread(entry.values);
     // As the rate figures' estimates: the variance of one round's value,
     // a batch's variance times its length.
-    const double length = static_cast<double>(entry.usable) / n;
+    const double length =
+        static_cast<double>(entry.usable) / static_cast<double>(entry.values.size());
     RatioEstimate ratio{entry.test, entry.scope, entry.call, entry.directory, entry.p, {}, 0};
-    ratio.estimate =
-        rb::interval_from(mean, batch_variance * length, entry.usable, settings, table.family);
+    ratio.estimate = rb::interval_from(spread.mean, spread.variance * length, entry.usable,
+                                       settings, table.family);
     ratio.batches = static_cast<int>(entry.values.size());
     ratio.identical = identical(entry);
     table.ratios.push_back(std::move(ratio));
