@@ -1,5 +1,5 @@
 // A call's latency histogram and its operations: the buckets a time falls
-// in, one bucket's calls (a cell), the fixed histogram a timed loop fills
+// in and their scheme, one bucket's calls (a cell), the fixed histogram a timed loop fills
 // without allocating, the sparse distribution of its non-empty buckets,
 // exact merging of both (counts and sums add, so that threads, rounds,
 // processes and hosts merge in any order to the same bytes), and the
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,20 @@ inline constexpr int sub_buckets = 1 << sub_bits;
 inline constexpr int top_exponent = 37;
 inline constexpr int bucket_count = sub_buckets * (top_exponent - sub_bits + 1) + 1;
 inline constexpr int overflow_bucket = bucket_count - 1;
+
+// The bucket scheme by the names comparison.json gives its numbers:
+// buckets are comparable only under one scheme, so a file must hold
+// exactly these for its latency rows to be read.
+struct SchemeField {
+  std::string_view key;
+  std::uint64_t value;
+};
+inline constexpr SchemeField latency_scheme[] = {
+    {"exact_below_ns", exact_below},
+    {"sub_buckets", sub_buckets},
+    {"last_bucket_from_ns", std::uint64_t{1} << top_exponent},
+    {"buckets", bucket_count},
+};
 
 // The bucket of a time in nanoseconds: a few integer instructions, no
 // table, no logarithm.

@@ -17,6 +17,7 @@
 
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/histogram.hpp"
 #include "results/reading/bounded_file.hpp"
 #include "results/reading/csv_cursor.hpp"
 #include "results/reading/csv_guard.hpp"

@@ -4,30 +4,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "results/model/latency.hpp"
+#include "results/reading/latency_csv_header.hpp"
 
 namespace results::latency {
-
-inline constexpr std::string_view latency_csv_header =
-    "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns";
-
-// comparison.json's "latency" object: the bucket scheme, which a file
-// must hold exactly for its latency.csv to be read.
-struct SchemeField {
-  std::string_view key;
-  std::uint64_t value;
-};
-inline constexpr SchemeField latency_scheme[] = {
-    {"exact_below_ns", exact_below},
-    {"sub_buckets", sub_buckets},
-    {"last_bucket_from_ns", std::uint64_t{1} << top_exponent},
-    {"buckets", bucket_count},
-};
 
 // Far beyond what a day of latency figures writes.
 inline constexpr std::size_t max_latency_csv_bytes = std::size_t{256} << 20;

@@ -1,7 +1,7 @@
 // Writes latency.csv in the text the reader expects back.
 #include "results/writing/latency_files.hpp"
 
-#include "results/reading/latency_file.hpp"
+#include "results/reading/latency_csv_header.hpp"
 #include "results/writing/blocks_files.hpp"
 
 namespace results::latency {
