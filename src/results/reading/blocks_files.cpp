@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <tuple>
 #include <utility>
 
@@ -356,32 +355,24 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
 
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
                              int threads) {
-  BlocksTable table;
   const auto [header, body] = split_header(text);
   const bool old_header = header == blocks_csv_header_without_round_seconds;
   if (header != blocks_csv_header && !old_header) {
+    BlocksTable table;
     table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
     return table;
   }
   const std::size_t expected_fields = old_header ? fields_per_row - 1 : fields_per_row;
-  // A block is known by its figure, round and position.
-  std::set<std::tuple<Test, Scope, int, int>> seen;
-  CsvRows<Block> rows = read_csv_rows<Block>(
+  return read_csv_table<Block>(
       body, fields_per_row, max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
         return block_of(fields, directories, threads, expected_fields, reason);
       },
-      [&](const Block& block, std::string& reason) {
-        if (seen.insert({block.test, block.scope, block.round, block.position}).second) {
-          return false;
-        }
-        reason = "a block already read (same test, scope, round and position)";
-        return true;
-      });
-  table.blocks = std::move(rows.kept);
-  table.problems = std::move(rows.problems);
-  table.rows_left_out = rows.left_out;
-  return table;
+      // A block is known by its figure, round and position.
+      [](const Block& block) {
+        return std::tuple{block.test, block.scope, block.round, block.position};
+      },
+      "a block already read (same test, scope, round and position)");
 }
 
 bool holds_comparison_json(const std::string& directory) {
@@ -415,7 +406,7 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
     return loaded;
   }
   tell_left_out(csv_path, table.problems, table.rows_left_out, loaded.problems);
-  comparison->blocks = std::move(table.blocks);
+  comparison->blocks = std::move(table.rows);
 
   if (comparison->latency_measured) {
     const std::string latency_path = joined(directory, "latency.csv");

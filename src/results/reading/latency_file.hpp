@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "results/model/latency.hpp"
+#include "results/reading/csv_table.hpp"
 #include "results/reading/latency_csv_header.hpp"
 
 namespace results::latency {
@@ -16,12 +17,8 @@ namespace results::latency {
 // Far beyond what a day of latency figures writes.
 inline constexpr std::size_t max_latency_csv_bytes = std::size_t{256} << 20;
 
-struct LatencyRows {
-  std::vector<Row> rows;
-  std::string refused;                // why the whole file was refused, else empty
-  std::vector<std::string> problems;  // "LINE: reason" for the first rows left out
-  std::size_t rows_left_out = 0;
-};
+// latency.csv's rows, and the rows left out.
+using LatencyRows = CsvTable<Row>;
 
 // The rows of latency.csv: exactly the header, then eleven fields a row,
 // a directory the comparison names, a test with latency figures, scope
