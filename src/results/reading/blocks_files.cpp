@@ -196,6 +196,28 @@ std::string failure_text(const BoundedFile& file, std::size_t limit) {
   return "unreadable";
 }
 
+// The rows of DIR/NAME, read (at most limit bytes, never through a link)
+// and parsed; the rows left out told in problems. Nothing, with the
+// reason told, when the file cannot be read or is refused whole.
+template <typename Row, typename Parse>
+std::optional<std::vector<Row>> read_table(const std::string& directory, const char* name,
+                                           std::size_t limit, std::vector<std::string>& problems,
+                                           Parse parse) {
+  const std::string path = joined(directory, name);
+  const BoundedFile file = read_bounded_file(path, limit, Links::refuse);
+  if (file.failure != BoundedFile::Failure::none) {
+    problems.push_back(concat({path, ": ", failure_text(file, limit)}));
+    return std::nullopt;
+  }
+  CsvTable<Row> table = parse(file.text);
+  if (!table.refused.empty()) {
+    problems.push_back(concat({path, ": ", table.refused}));
+    return std::nullopt;
+  }
+  tell_left_out(path, table.problems, table.rows_left_out, problems);
+  return std::move(table.rows);
+}
+
 }  // namespace
 
 bool is_folder_label(std::string_view label) {
@@ -393,38 +415,21 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
     return loaded;
   }
 
-  const std::string csv_path = joined(directory, "blocks.csv");
-  const BoundedFile csv_file = read_bounded_file(csv_path, max_blocks_csv_bytes, Links::refuse);
-  if (csv_file.failure != BoundedFile::Failure::none) {
-    loaded.problems.push_back(
-        concat({csv_path, ": ", failure_text(csv_file, max_blocks_csv_bytes)}));
-    return loaded;
-  }
-  BlocksTable table = parse_blocks_csv(csv_file.text, comparison->directories, comparison->threads);
-  if (!table.refused.empty()) {
-    loaded.problems.push_back(concat({csv_path, ": ", table.refused}));
-    return loaded;
-  }
-  tell_left_out(csv_path, table.problems, table.rows_left_out, loaded.problems);
-  comparison->blocks = std::move(table.rows);
+  std::optional<std::vector<Block>> blocks = read_table<Block>(
+      directory, "blocks.csv", max_blocks_csv_bytes, loaded.problems, [&](std::string_view text) {
+        return parse_blocks_csv(text, comparison->directories, comparison->threads);
+      });
+  if (!blocks) return loaded;
+  comparison->blocks = std::move(*blocks);
 
   if (comparison->latency_measured) {
-    const std::string latency_path = joined(directory, "latency.csv");
-    const BoundedFile latency_file =
-        read_bounded_file(latency_path, latency::max_latency_csv_bytes, Links::refuse);
-    if (latency_file.failure != BoundedFile::Failure::none) {
-      loaded.problems.push_back(
-          concat({latency_path, ": ", failure_text(latency_file, latency::max_latency_csv_bytes)}));
-      return loaded;
-    }
-    latency::LatencyRows rows =
-        latency::parse_latency_csv(latency_file.text, comparison->directories);
-    if (!rows.refused.empty()) {
-      loaded.problems.push_back(concat({latency_path, ": ", rows.refused}));
-      return loaded;
-    }
-    tell_left_out(latency_path, rows.problems, rows.rows_left_out, loaded.problems);
-    comparison->latency = std::move(rows.rows);
+    std::optional<std::vector<latency::Row>> rows =
+        read_table<latency::Row>(directory, "latency.csv", latency::max_latency_csv_bytes,
+                                 loaded.problems, [&](std::string_view text) {
+                                   return latency::parse_latency_csv(text, comparison->directories);
+                                 });
+    if (!rows) return loaded;
+    comparison->latency = std::move(*rows);
   }
 
   for (const std::string& label : comparison->directories) {
