@@ -162,6 +162,32 @@ std::optional<double> number_field(const Json& json, const char* name, double lo
   return value;
 }
 
+// comparison.json's list `name` of figures (absent or null: none), at
+// most two per test, each an object with the figure's test and scope that
+// entry_of(entry, figure) reads the rest of, or nothing when a field is
+// missing or wrong. False, with the problem said, when the list or an
+// entry is not what it should be.
+template <typename Entry, typename EntryOf>
+bool read_figures(const Json& json, const char* name, const char* fields, EntryOf entry_of,
+                  std::vector<Entry>& into, std::string& problem) {
+  auto list = json.find(name);
+  if (list == json.end() || list->is_null()) return true;
+  if (!list->is_array() || list->size() > all_tests.size() * 2) {
+    problem = concat({"\"", name, "\" is not a list of at most 12 figures"});
+    return false;
+  }
+  for (const Json& entry : *list) {
+    const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
+    std::optional<Entry> read = figure ? entry_of(entry, *figure) : std::nullopt;
+    if (!read) {
+      problem = concat({"\"", name, "\" holds an entry without test, scope, ", fields});
+      return false;
+    }
+    into.push_back(std::move(*read));
+  }
+  return true;
+}
+
 // "DIR/NAME" as the problems tell it.
 std::string joined(const std::string& directory, const char* name) {
   return (std::filesystem::path(directory) / name).string();
@@ -323,54 +349,31 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
     comparison.stopped_by = *number;
   }
 
-  auto overruns = json.find("overruns");
-  if (overruns != json.end() && !overruns->is_null()) {
-    const std::size_t most = all_tests.size() * 2;
-    if (!overruns->is_array() || overruns->size() > most) {
-      problem = "\"overruns\" is not a list of at most 12 figures";
-      return std::nullopt;
-    }
-    for (const Json& entry : *overruns) {
-      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
-      std::optional<double> share =
-          figure ? number_field(entry, "share_seconds", 0, 1e9, false, problem) : std::nullopt;
-      std::optional<double> took =
-          share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
-      if (!took) {
-        problem = "\"overruns\" holds an entry without test, scope, share_seconds and seconds";
-        return std::nullopt;
-      }
-      comparison.overruns.push_back({figure->first, figure->second, *share, *took});
-    }
-  }
-
-  auto unfinished = json.find("unfinished");
-  if (unfinished != json.end() && !unfinished->is_null()) {
-    const std::size_t most = all_tests.size() * 2;
-    if (!unfinished->is_array() || unfinished->size() > most) {
-      problem = "\"unfinished\" is not a list of at most 12 figures";
-      return std::nullopt;
-    }
-    for (const Json& entry : *unfinished) {
-      auto rounds = entry.is_object() ? entry.find("rounds") : entry.end();
-      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
-      const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
-                           rounds->get<std::uint64_t>() <= 1000000;
-      std::optional<double> left = figure && counted
-                                       ? number_field(entry, "left_seconds", 0, 1e9, false, problem)
-                                       : std::nullopt;
-      std::optional<double> needed =
-          left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
-      if (!needed) {
-        problem =
-            "\"unfinished\" holds an entry without test, scope, rounds, left_seconds and "
-            "needed_seconds";
-        return std::nullopt;
-      }
-      comparison.unfinished.push_back({figure->first, figure->second,
-                                       static_cast<int>(rounds->get<std::uint64_t>()), *left,
-                                       *needed});
-    }
+  using Figure = std::pair<Test, Scope>;
+  auto overrun_of = [&](const Json& entry, const Figure& figure) -> std::optional<Overrun> {
+    std::optional<double> share = number_field(entry, "share_seconds", 0, 1e9, false, problem);
+    std::optional<double> took =
+        share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
+    if (!took) return std::nullopt;
+    return Overrun{figure.first, figure.second, *share, *took};
+  };
+  auto unfinished_of = [&](const Json& entry, const Figure& figure) -> std::optional<Unfinished> {
+    auto rounds = entry.find("rounds");
+    const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
+                         rounds->get<std::uint64_t>() <= 1000000;
+    std::optional<double> left =
+        counted ? number_field(entry, "left_seconds", 0, 1e9, false, problem) : std::nullopt;
+    std::optional<double> needed =
+        left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
+    if (!needed) return std::nullopt;
+    return Unfinished{figure.first, figure.second, static_cast<int>(rounds->get<std::uint64_t>()),
+                      *left, *needed};
+  };
+  if (!read_figures<Overrun>(json, "overruns", "share_seconds and seconds", overrun_of,
+                             comparison.overruns, problem) ||
+      !read_figures<Unfinished>(json, "unfinished", "rounds, left_seconds and needed_seconds",
+                                unfinished_of, comparison.unfinished, problem)) {
+    return std::nullopt;
   }
   return comparison;
 }

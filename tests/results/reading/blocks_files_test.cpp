@@ -31,6 +31,7 @@ blocks::BlocksComparison sample() {
   comparison.block_seconds = 0.1;
   comparison.stopped_by = SIGINT;
   comparison.overruns.push_back({FigureTest::bytewise_read, Scope::overall, 8.25, 9.5});
+  comparison.unfinished.push_back({FigureTest::files_streams, Scope::single, 3, 4.5, 6.25});
   comparison.blocks = results_test::blocks_table(results_test::hand_series(), labels,
                                                  FigureTest::bulk_write, Scope::overall, 3);
   return comparison;
@@ -81,6 +82,12 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(read->overruns[0].scope, Scope::overall);
   EXPECT_EQ(read->overruns[0].share_seconds, 8.25);
   EXPECT_EQ(read->overruns[0].seconds, 9.5);
+  ASSERT_EQ(read->unfinished.size(), 1u);
+  EXPECT_EQ(read->unfinished[0].test, FigureTest::files_streams);
+  EXPECT_EQ(read->unfinished[0].scope, Scope::single);
+  EXPECT_EQ(read->unfinished[0].rounds, 3);
+  EXPECT_EQ(read->unfinished[0].left_seconds, 4.5);
+  EXPECT_EQ(read->unfinished[0].needed_seconds, 6.25);
   EXPECT_NE(json.str().find("\"method\": \"blocks\""), std::string::npos);
   EXPECT_NE(json.str().find("\"stopped_signal\": \"SIGINT\""), std::string::npos);
 }
@@ -272,6 +279,9 @@ TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
       {"signal_leading_zero", "\"SIGINT\"", "\"signal 010\""},
       {"overrun_scope", "\"scope\": \"overall\"", "\"scope\": \"thread\""},
       {"overrun_seconds", "\"seconds\": 9.5", "\"seconds\": -9.5"},
+      {"unfinished_rounds_text", "\"rounds\": 3", "\"rounds\": \"3\""},
+      {"unfinished_rounds_negative", "\"rounds\": 3", "\"rounds\": -3"},
+      {"unfinished_needed_absent", "\"needed_seconds\"", "\"needed\""},
   };
   std::string problem;
   ASSERT_TRUE(blocks::parse_comparison_json(good, problem)) << problem;
@@ -310,6 +320,11 @@ TEST(BlocksFiles, ABadComparisonJsonSaysWhatIsWrong) {
       {with("\"alpha\": 0.01", "\"alpha\": 1e999"), "a number too large for a double"},
       {with("\"alpha\": 0.01", "\"alpha\": {}"), "\"alpha\" is not a number"},
       {with("\"alpha\": 0.01", "\"alpha\": 0.01 0.02"), "not valid JSON at line 3, column"},
+      {with("\"seconds\": 9.5", "\"seconds\": -9.5"),
+       "\"overruns\" holds an entry without test, scope, share_seconds and seconds"},
+      {with("\"rounds\": 3", "\"rounds\": 3.5"),
+       "\"unfinished\" holds an entry without test, scope, rounds, left_seconds and "
+       "needed_seconds"},
   };
   for (const Case& c : cases) {
     std::string problem;
