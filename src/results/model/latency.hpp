@@ -1,10 +1,10 @@
 // Call latencies: the calls timed, the rows that keep a histogram's
 // (histogram.hpp) non-empty buckets by batch of rounds, and what the rows
-// say: each call's distribution per directory, and the ratios of its median and 99th
-// percentile to the reference's with simultaneous intervals from batches
-// of whole turns. Pure functions of the rows, so that the comparison
-// program and the results tool, which reads latency.csv back, print the
-// same table.
+// say: each call's distribution per directory, and the ratios of its
+// median and 99th percentile to the reference's with simultaneous
+// intervals from batches of whole turns. Pure functions of the rows, so
+// that the comparison program and the results tool, which reads
+// latency.csv back, print the same table.
 #pragma once
 
 #include <array>
