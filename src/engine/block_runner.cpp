@@ -139,14 +139,7 @@ BlockTiming FigureBlocks::timed(Worker& worker, std::int64_t count) const {
 void FigureBlocks::gather_latency(std::size_t place) {
   std::vector<results::latency::Histogram>& into = round_latency_[place];
   for (const auto& worker : workers_) {
-    for (std::size_t c = 0; c < into.size(); c++) {
-      auto& cells = into[c].cells;
-      const auto& from = worker->latency[c].cells;
-      for (std::size_t b = 0; b < cells.size(); b++) {
-        cells[b].count += from[b].count;
-        cells[b].sum_ns += from[b].sum_ns;
-      }
-    }
+    for (std::size_t c = 0; c < into.size(); c++) into[c].merge(worker->latency[c]);
   }
 }
 

@@ -101,11 +101,8 @@ namespace {
 using BatchCells = std::map<std::tuple<std::string, int, int>, results::latency::Cell>;
 
 void add_round(BatchCells& batch, const std::vector<results::latency::Row>& round) {
-  for (const results::latency::Row& row : round) {
-    results::latency::Cell& cell = batch[{row.directory, row.call, row.bucket}];
-    cell.count += row.cell.count;
-    cell.sum_ns += row.cell.sum_ns;
-  }
+  for (const results::latency::Row& row : round)
+    batch[{row.directory, row.call, row.bucket}] += row.cell;
 }
 
 void close_batch(BatchCells& batch, results::Test test, results::Scope scope, int number,

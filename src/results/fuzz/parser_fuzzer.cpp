@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         results::blocks::parse_comparison_json(text, problem)
             .value_or(results::blocks::BlocksComparison{});
     comparison.directories = {"a", "b"};
-    comparison.blocks = std::move(table.blocks);
+    comparison.blocks = std::move(table.rows);
     // And as latency.csv, its rows through the latency table and chart.
     results::latency::LatencyRows rows =
         results::latency::parse_latency_csv(text, comparison.directories);

@@ -8,26 +8,11 @@
 #include <map>
 #include <tuple>
 
+#include "results/model/batch_means.hpp"
+
 namespace results::latency {
 
 namespace rb = results::blocks;
-
-std::uint64_t bucket_low(int bucket) {
-  if (bucket < 0) return 0;
-  if (bucket >= overflow_bucket) return std::uint64_t{1} << top_exponent;
-  if (bucket < sub_buckets) return static_cast<std::uint64_t>(bucket);
-  const int shift = bucket / sub_buckets - 1;
-  const auto step = static_cast<std::uint64_t>(bucket % sub_buckets);
-  return (exact_below + step) << shift;
-}
-
-std::uint64_t bucket_high(int bucket) {
-  if (bucket >= overflow_bucket) return 0;
-  if (bucket < sub_buckets) return static_cast<std::uint64_t>(bucket) + 1;
-  const int shift = bucket / sub_buckets - 1;
-  const auto step = static_cast<std::uint64_t>(bucket % sub_buckets);
-  return (exact_below + step + 1) << shift;
-}
 
 std::vector<int> calls_of(Test test) {
   std::vector<int> found;
@@ -55,51 +40,25 @@ void append_rows(const Histogram& histogram, const std::string& directory, Test 
 
 Merged merge(std::span<const Row* const> rows) {
   std::map<int, Cell> by_bucket;
-  Merged merged;
+  Cell total;
   for (const Row* row : rows) {
-    Cell& cell = by_bucket[row->bucket];
-    cell.count += row->cell.count;
-    cell.sum_ns += row->cell.sum_ns;
-    merged.count += row->cell.count;
-    merged.sum_ns += row->cell.sum_ns;
+    by_bucket[row->bucket] += row->cell;
+    total += row->cell;
   }
+  Merged merged;
   merged.buckets.assign(by_bucket.begin(), by_bucket.end());
+  merged.count = total.count;
+  merged.sum_ns = total.sum_ns;
   return merged;
 }
 
-std::uint64_t min_calls_for(double p) {
-  if (!(p < 1)) return UINT64_MAX;
-  // Less a little, so that 10 / (1 - 0.999) is 10000 and not 10001.
-  return static_cast<std::uint64_t>(std::ceil(10.0 / (1.0 - p) - 1e-6));
-}
-
 namespace {
-
-double bucket_mean(const Cell& cell) {
-  return static_cast<double>(cell.sum_ns) / static_cast<double>(cell.count);
-}
 
 // The calls beyond the p-quantile's rank.
 std::uint64_t calls_beyond(std::uint64_t count, double p) {
-  const auto rank = static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(count)));
+  const std::uint64_t rank = percentile_rank(count, p);
   return count > rank ? count - rank : 0;
 }
-
-}  // namespace
-
-std::optional<double> percentile(const Merged& merged, double p) {
-  if (merged.count == 0 || merged.count < min_calls_for(p)) return std::nullopt;
-  const auto rank = std::max<std::uint64_t>(
-      1, static_cast<std::uint64_t>(std::ceil(p * static_cast<double>(merged.count))));
-  std::uint64_t seen = 0;
-  for (const auto& [bucket, cell] : merged.buckets) {
-    seen += cell.count;
-    if (seen >= rank) return bucket_mean(cell);
-  }
-  return bucket_mean(merged.buckets.back().second);
-}
-
-namespace {
 
 using Key = std::tuple<Test, Scope, int, std::string>;
 
@@ -119,7 +78,7 @@ CallDistribution distribution_of(const Key& key, std::span<const Row* const> row
     if (const std::optional<double> value = percentile(merged, p)) d.curve.emplace_back(p, *value);
   }
   const auto& [top, cell] = merged.buckets.back();
-  d.max_ns = bucket_mean(cell);
+  d.max_ns = mean_ns(cell);
   if (top == overflow_bucket) d.past_last_bucket = cell.count;
   return d;
 }
@@ -185,8 +144,7 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
         for (std::size_t i = 0; i < std::size(table_percentiles); i++) {
           const double p = table_percentiles[i];
           if (d.count < min_calls_for(p)) continue;
-          const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(d.count)));
-          d.percentiles[i] = ns[std::max<std::size_t>(rank, 1) - 1];
+          d.percentiles[i] = ns[percentile_rank(d.count, p) - 1];
         }
         d.max_ns = ns.back();
         found.push_back(std::move(d));
@@ -285,19 +243,14 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   table.family = static_cast<int>(std::count_if(pending.begin(), pending.end(),
                                                 [&](const Pending& e) { return !identical(e); }));
   for (Pending& entry : pending) {
-    double sum = 0;
-    for (double v : entry.values) sum += v;
-    const double n = static_cast<double>(entry.values.size());
-    const double mean = sum / n;
-    double squares = 0;
-    for (double v : entry.values) squares += (v - mean) * (v - mean);
-    const double batch_variance = squares / (n - 1);
+    const rb::BatchSpread spread = rb::batch_spread(entry.values);
     // As the rate figures' estimates: the variance of one round's value,
     // a batch's variance times its length.
-    const double length = static_cast<double>(entry.usable) / n;
+    const double length =
+        static_cast<double>(entry.usable) / static_cast<double>(entry.values.size());
     RatioEstimate ratio{entry.test, entry.scope, entry.call, entry.directory, entry.p, {}, 0};
-    ratio.estimate =
-        rb::interval_from(mean, batch_variance * length, entry.usable, settings, table.family);
+    ratio.estimate = rb::interval_from(spread.mean, spread.variance * length, entry.usable,
+                                       settings, table.family);
     ratio.batches = static_cast<int>(entry.values.size());
     ratio.identical = identical(entry);
     table.ratios.push_back(std::move(ratio));

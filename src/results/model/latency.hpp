@@ -1,15 +1,13 @@
-// Call latencies: the buckets a call's time falls in, a fixed-size
-// histogram that a timed loop fills without allocating, the rows that
-// keep its non-empty buckets by batch of rounds, and what the rows say: each call's
-// distribution per directory, and the ratios of its median and 99th
-// percentile to the reference's with simultaneous intervals from batches
-// of whole turns. Pure functions of the rows, so that the comparison
-// program and the results tool, which reads latency.csv back, print the
-// same table.
+// Call latencies: the calls timed, the rows that keep a histogram's
+// (histogram.hpp) non-empty buckets by batch of rounds, and what the rows
+// say: each call's distribution per directory, and the ratios of its
+// median and 99th percentile to the reference's with simultaneous
+// intervals from batches of whole turns. Pure functions of the rows, so
+// that the comparison program and the results tool, which reads
+// latency.csv back, print the same table.
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,54 +17,10 @@
 #include <vector>
 
 #include "results/model/figure.hpp"
+#include "results/model/histogram.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace results::latency {
-
-// The buckets, by nanoseconds: below exact_below one bucket per
-// nanosecond (the clock's own resolution, so exact); from there on,
-// sub_buckets buckets per power of two, each 1/128 of its power of two
-// wide (at most 0.78 % of any value in it); from 2^top_exponent ns (about
-// 137 s) on, one last bucket that counts everything longer.
-inline constexpr int sub_bits = 7;
-inline constexpr std::uint64_t exact_below = std::uint64_t{1} << sub_bits;
-inline constexpr int sub_buckets = 1 << sub_bits;
-inline constexpr int top_exponent = 37;
-inline constexpr int bucket_count = sub_buckets * (top_exponent - sub_bits + 1) + 1;
-inline constexpr int overflow_bucket = bucket_count - 1;
-
-// The bucket of a time in nanoseconds: a few integer instructions, no
-// table, no logarithm.
-constexpr int bucket_of(std::uint64_t ns) {
-  if (ns < exact_below) return static_cast<int>(ns);
-  const int exponent = 63 - std::countl_zero(ns);
-  if (exponent >= top_exponent) return overflow_bucket;
-  const int shift = exponent - sub_bits;
-  return (shift + 1) * sub_buckets + static_cast<int>((ns >> shift) & (exact_below - 1));
-}
-
-// The bucket's bounds, [low, high) nanoseconds; the last bucket's high
-// is 0, meaning none.
-std::uint64_t bucket_low(int bucket);
-std::uint64_t bucket_high(int bucket);
-
-// One bucket's calls and the sum of their times, so that a mean is exact.
-struct Cell {
-  std::uint64_t count = 0;
-  std::uint64_t sum_ns = 0;
-};
-
-// A histogram of one call in one thread: fixed memory, filled by add
-// alone. Counts and sums are 64 bits: a sum overflows after 584 years.
-struct Histogram {
-  std::array<Cell, bucket_count> cells{};
-  void add(std::uint64_t ns) {
-    Cell& cell = cells[static_cast<std::size_t>(bucket_of(ns))];
-    cell.count++;
-    cell.sum_ns += ns;
-  }
-  void clear() { cells.fill(Cell{}); }
-};
 
 // The calls the latency table shows, in its order: first those timed one
 // by one into histograms, in the order a cycle makes them (the stream
@@ -124,23 +78,8 @@ struct Row {
 void append_rows(const Histogram& histogram, const std::string& directory, Test test, Scope scope,
                  int call, int batch, int rounds, std::vector<Row>& rows);
 
-// A distribution merged from buckets: counts by bucket, sparse.
-struct Merged {
-  std::vector<std::pair<int, Cell>> buckets;  // by bucket, ascending
-  std::uint64_t count = 0;
-  std::uint64_t sum_ns = 0;
-};
-
 // Merges rows (of one call and directory) into one distribution.
 Merged merge(std::span<const Row* const> rows);
-
-// The p-quantile's bucket mean (the mean time of the calls in the bucket
-// where the ceil(p x count)-th call lies), in nanoseconds; nothing with
-// fewer than min_calls_for(p) calls behind it.
-std::optional<double> percentile(const Merged& merged, double p);
-
-// A percentile is told only with at least 10 / (1 - p) calls (p < 1).
-std::uint64_t min_calls_for(double p);
 
 // An interval on p99 needs at least this many calls beyond it in every
 // batch and directory.

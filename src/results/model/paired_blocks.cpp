@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "results/model/batch_means.hpp"
+
 namespace results::blocks {
 
 namespace {
@@ -96,19 +98,8 @@ double batch_variance(std::span<const double> round_log_ratios, int directories)
                                 std::to_string(first_stage_rounds(directories)) + " rounds");
   }
   const std::size_t length = rounds / batch_count;
-  double means[batch_count];
-  double grand = 0;
-  for (int b = 0; b < batch_count; b++) {
-    double sum = 0;
-    for (std::size_t i = 0; i < length; i++) sum += round_log_ratios[b * length + i];
-    means[b] = sum / static_cast<double>(length);
-    grand += means[b];
-  }
-  grand /= batch_count;
-  double squares = 0;
-  for (double mean : means) squares += (mean - grand) * (mean - grand);
   // The variance of a batch mean, times the batch's length: one round's.
-  return squares / (batch_count - 1) * static_cast<double>(length);
+  return batch_spread(round_log_ratios, length).variance * static_cast<double>(length);
 }
 
 double interval_quantile(double alpha, int family_size) {

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <tuple>
 #include <utility>
 
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/histogram.hpp"
 #include "results/reading/bounded_file.hpp"
 #include "results/reading/csv_cursor.hpp"
 #include "results/reading/csv_guard.hpp"
@@ -162,6 +162,32 @@ std::optional<double> number_field(const Json& json, const char* name, double lo
   return value;
 }
 
+// comparison.json's list `name` of figures (absent or null: none), at
+// most two per test, each an object with the figure's test and scope that
+// entry_of(entry, figure) reads the rest of, or nothing when a field is
+// missing or wrong. False, with the problem said, when the list or an
+// entry is not what it should be.
+template <typename Entry, typename EntryOf>
+bool read_figures(const Json& json, const char* name, const char* fields, EntryOf entry_of,
+                  std::vector<Entry>& into, std::string& problem) {
+  auto list = json.find(name);
+  if (list == json.end() || list->is_null()) return true;
+  if (!list->is_array() || list->size() > all_tests.size() * 2) {
+    problem = concat({"\"", name, "\" is not a list of at most 12 figures"});
+    return false;
+  }
+  for (const Json& entry : *list) {
+    const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
+    std::optional<Entry> read = figure ? entry_of(entry, *figure) : std::nullopt;
+    if (!read) {
+      problem = concat({"\"", name, "\" holds an entry without test, scope, ", fields});
+      return false;
+    }
+    into.push_back(std::move(*read));
+  }
+  return true;
+}
+
 // "DIR/NAME" as the problems tell it.
 std::string joined(const std::string& directory, const char* name) {
   return (std::filesystem::path(directory) / name).string();
@@ -194,6 +220,28 @@ std::string failure_text(const BoundedFile& file, std::size_t limit) {
       return concat({"larger than ", std::to_string(limit >> 10), " KiB"});
   }
   return "unreadable";
+}
+
+// The rows of DIR/NAME, read (at most limit bytes, never through a link)
+// and parsed; the rows left out told in problems. Nothing, with the
+// reason told, when the file cannot be read or is refused whole.
+template <typename Row, typename Parse>
+std::optional<std::vector<Row>> read_table(const std::string& directory, const char* name,
+                                           std::size_t limit, std::vector<std::string>& problems,
+                                           Parse parse) {
+  const std::string path = joined(directory, name);
+  const BoundedFile file = read_bounded_file(path, limit, Links::refuse);
+  if (file.failure != BoundedFile::Failure::none) {
+    problems.push_back(concat({path, ": ", failure_text(file, limit)}));
+    return std::nullopt;
+  }
+  CsvTable<Row> table = parse(file.text);
+  if (!table.refused.empty()) {
+    problems.push_back(concat({path, ": ", table.refused}));
+    return std::nullopt;
+  }
+  tell_left_out(path, table.problems, table.rows_left_out, problems);
+  return std::move(table.rows);
 }
 
 }  // namespace
@@ -301,86 +349,55 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
     comparison.stopped_by = *number;
   }
 
-  auto overruns = json.find("overruns");
-  if (overruns != json.end() && !overruns->is_null()) {
-    const std::size_t most = all_tests.size() * 2;
-    if (!overruns->is_array() || overruns->size() > most) {
-      problem = "\"overruns\" is not a list of at most 12 figures";
-      return std::nullopt;
-    }
-    for (const Json& entry : *overruns) {
-      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
-      std::optional<double> share =
-          figure ? number_field(entry, "share_seconds", 0, 1e9, false, problem) : std::nullopt;
-      std::optional<double> took =
-          share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
-      if (!took) {
-        problem = "\"overruns\" holds an entry without test, scope, share_seconds and seconds";
-        return std::nullopt;
-      }
-      comparison.overruns.push_back({figure->first, figure->second, *share, *took});
-    }
-  }
-
-  auto unfinished = json.find("unfinished");
-  if (unfinished != json.end() && !unfinished->is_null()) {
-    const std::size_t most = all_tests.size() * 2;
-    if (!unfinished->is_array() || unfinished->size() > most) {
-      problem = "\"unfinished\" is not a list of at most 12 figures";
-      return std::nullopt;
-    }
-    for (const Json& entry : *unfinished) {
-      auto rounds = entry.is_object() ? entry.find("rounds") : entry.end();
-      const std::optional<std::pair<Test, Scope>> figure = figure_of(entry);
-      const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
-                           rounds->get<std::uint64_t>() <= 1000000;
-      std::optional<double> left = figure && counted
-                                       ? number_field(entry, "left_seconds", 0, 1e9, false, problem)
-                                       : std::nullopt;
-      std::optional<double> needed =
-          left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
-      if (!needed) {
-        problem =
-            "\"unfinished\" holds an entry without test, scope, rounds, left_seconds and "
-            "needed_seconds";
-        return std::nullopt;
-      }
-      comparison.unfinished.push_back({figure->first, figure->second,
-                                       static_cast<int>(rounds->get<std::uint64_t>()), *left,
-                                       *needed});
-    }
+  using Figure = std::pair<Test, Scope>;
+  auto overrun_of = [&](const Json& entry, const Figure& figure) -> std::optional<Overrun> {
+    std::optional<double> share = number_field(entry, "share_seconds", 0, 1e9, false, problem);
+    std::optional<double> took =
+        share ? number_field(entry, "seconds", 0, 1e9, false, problem) : std::nullopt;
+    if (!took) return std::nullopt;
+    return Overrun{figure.first, figure.second, *share, *took};
+  };
+  auto unfinished_of = [&](const Json& entry, const Figure& figure) -> std::optional<Unfinished> {
+    auto rounds = entry.find("rounds");
+    const bool counted = rounds != entry.end() && rounds->is_number_unsigned() &&
+                         rounds->get<std::uint64_t>() <= 1000000;
+    std::optional<double> left =
+        counted ? number_field(entry, "left_seconds", 0, 1e9, false, problem) : std::nullopt;
+    std::optional<double> needed =
+        left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
+    if (!needed) return std::nullopt;
+    return Unfinished{figure.first, figure.second, static_cast<int>(rounds->get<std::uint64_t>()),
+                      *left, *needed};
+  };
+  if (!read_figures<Overrun>(json, "overruns", "share_seconds and seconds", overrun_of,
+                             comparison.overruns, problem) ||
+      !read_figures<Unfinished>(json, "unfinished", "rounds, left_seconds and needed_seconds",
+                                unfinished_of, comparison.unfinished, problem)) {
+    return std::nullopt;
   }
   return comparison;
 }
 
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
                              int threads) {
-  BlocksTable table;
   const auto [header, body] = split_header(text);
   const bool old_header = header == blocks_csv_header_without_round_seconds;
   if (header != blocks_csv_header && !old_header) {
+    BlocksTable table;
     table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
     return table;
   }
   const std::size_t expected_fields = old_header ? fields_per_row - 1 : fields_per_row;
-  // A block is known by its figure, round and position.
-  std::set<std::tuple<Test, Scope, int, int>> seen;
-  CsvRows<Block> rows = read_csv_rows<Block>(
+  return read_csv_table<Block>(
       body, fields_per_row, max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
         return block_of(fields, directories, threads, expected_fields, reason);
       },
-      [&](const Block& block, std::string& reason) {
-        if (seen.insert({block.test, block.scope, block.round, block.position}).second) {
-          return false;
-        }
-        reason = "a block already read (same test, scope, round and position)";
-        return true;
-      });
-  table.blocks = std::move(rows.kept);
-  table.problems = std::move(rows.problems);
-  table.rows_left_out = rows.left_out;
-  return table;
+      // A block is known by its figure, round and position.
+      [](const Block& block) {
+        return std::tuple{block.test, block.scope, block.round, block.position};
+      },
+      "a block already read (same test, scope, round and position)");
 }
 
 bool holds_comparison_json(const std::string& directory) {
@@ -401,38 +418,21 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
     return loaded;
   }
 
-  const std::string csv_path = joined(directory, "blocks.csv");
-  const BoundedFile csv_file = read_bounded_file(csv_path, max_blocks_csv_bytes, Links::refuse);
-  if (csv_file.failure != BoundedFile::Failure::none) {
-    loaded.problems.push_back(
-        concat({csv_path, ": ", failure_text(csv_file, max_blocks_csv_bytes)}));
-    return loaded;
-  }
-  BlocksTable table = parse_blocks_csv(csv_file.text, comparison->directories, comparison->threads);
-  if (!table.refused.empty()) {
-    loaded.problems.push_back(concat({csv_path, ": ", table.refused}));
-    return loaded;
-  }
-  tell_left_out(csv_path, table.problems, table.rows_left_out, loaded.problems);
-  comparison->blocks = std::move(table.blocks);
+  std::optional<std::vector<Block>> blocks = read_table<Block>(
+      directory, "blocks.csv", max_blocks_csv_bytes, loaded.problems, [&](std::string_view text) {
+        return parse_blocks_csv(text, comparison->directories, comparison->threads);
+      });
+  if (!blocks) return loaded;
+  comparison->blocks = std::move(*blocks);
 
   if (comparison->latency_measured) {
-    const std::string latency_path = joined(directory, "latency.csv");
-    const BoundedFile latency_file =
-        read_bounded_file(latency_path, latency::max_latency_csv_bytes, Links::refuse);
-    if (latency_file.failure != BoundedFile::Failure::none) {
-      loaded.problems.push_back(
-          concat({latency_path, ": ", failure_text(latency_file, latency::max_latency_csv_bytes)}));
-      return loaded;
-    }
-    latency::LatencyRows rows =
-        latency::parse_latency_csv(latency_file.text, comparison->directories);
-    if (!rows.refused.empty()) {
-      loaded.problems.push_back(concat({latency_path, ": ", rows.refused}));
-      return loaded;
-    }
-    tell_left_out(latency_path, rows.problems, rows.rows_left_out, loaded.problems);
-    comparison->latency = std::move(rows.rows);
+    std::optional<std::vector<latency::Row>> rows =
+        read_table<latency::Row>(directory, "latency.csv", latency::max_latency_csv_bytes,
+                                 loaded.problems, [&](std::string_view text) {
+                                   return latency::parse_latency_csv(text, comparison->directories);
+                                 });
+    if (!rows) return loaded;
+    comparison->latency = std::move(*rows);
   }
 
   for (const std::string& label : comparison->directories) {

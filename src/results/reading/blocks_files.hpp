@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "results/model/blocks_comparison.hpp"
+#include "results/reading/csv_table.hpp"
 
 namespace results::blocks {
 
@@ -40,14 +41,8 @@ bool is_folder_label(std::string_view label);
 // wrong type, not finite or out of range. Unknown fields are passed over.
 std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std::string& problem);
 
-struct BlocksTable {
-  std::vector<Block> blocks;
-  // Why the whole file was refused (a wrong header), else empty.
-  std::string refused;
-  // "LINE: reason" for the first max_told_rows rows left out.
-  std::vector<std::string> problems;
-  std::size_t rows_left_out = 0;
-};
+// blocks.csv's blocks, and the rows left out (max_told_rows of them told).
+using BlocksTable = CsvTable<Block>;
 
 // A team block's rate is the sum of its threads' rates over the longest
 // thread's seconds: at least threads x count / seconds, and taken to be at

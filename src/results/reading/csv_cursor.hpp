@@ -1,6 +1,6 @@
-// RFC 4180 records read one at a time from a file's text, the loop that
-// keeps or tells each row, and the test and scope words the comparison's
-// CSV files use: shared by the readers of blocks.csv and latency.csv.
+// RFC 4180 records read one at a time from a file's text, its header
+// line, and the test and scope words the comparison's CSV files use:
+// shared by the readers of blocks.csv and latency.csv.
 #pragma once
 
 #include <cstddef>
@@ -92,46 +92,6 @@ inline std::pair<std::string_view, std::string_view> split_header(std::string_vi
   std::string_view header = text.substr(0, end);
   if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
   return {header, text.substr(end == std::string_view::npos ? text.size() : end + 1)};
-}
-
-// The rows kept from a CSV text's records, and the ones left out: the
-// first max_told told as "LINE: reason", all of them counted.
-template <typename Row>
-struct CsvRows {
-  std::vector<Row> kept;
-  std::vector<std::string> problems;
-  std::size_t left_out = 0;
-};
-
-// Reads every record of body (the text after the header), each of at
-// most max_fields fields: row_of(fields, reason) gives its row or nothing
-// with the reason; repeats(row, reason) says, with the reason, whether an
-// earlier row already stands for it.
-template <typename Row, typename RowOf, typename Repeats>
-CsvRows<Row> read_csv_rows(std::string_view body, std::size_t max_fields, std::size_t max_told,
-                           RowOf row_of, Repeats repeats) {
-  CsvRows<Row> rows;
-  CsvCursor cursor(body);
-  std::vector<std::string> fields;
-  while (!cursor.done()) {
-    const std::size_t line = cursor.line() + 1;
-    std::string reason;
-    std::optional<Row> row;
-    if (!cursor.next(fields, max_fields + 1)) {
-      reason = "broken quoting or too many fields";
-    } else {
-      row = row_of(fields, reason);
-    }
-    if (row && repeats(*row, reason)) row.reset();
-    if (row) {
-      rows.kept.push_back(std::move(*row));
-      continue;
-    }
-    if (rows.left_out++ < max_told) {
-      rows.problems.push_back(std::to_string(line) + ": " + reason);
-    }
-  }
-  return rows;
 }
 
 inline std::optional<Test> test_of(std::string_view word) {

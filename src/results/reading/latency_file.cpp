@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <optional>
-#include <set>
 #include <tuple>
 
 #include "results/model/concat.hpp"
@@ -105,30 +104,21 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
 }  // namespace
 
 LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories) {
-  LatencyRows read;
   const auto [header, body] = split_header(text);
   if (header != latency_csv_header) {
+    LatencyRows read;
     read.refused = concat({"the first line is not \"", latency_csv_header, "\""});
     return read;
   }
-  std::set<std::tuple<std::string, Test, Scope, int, int, int>> seen;
-  CsvRows<Row> rows = read_csv_rows<Row>(
+  return read_csv_table<Row>(
       body, fields_per_row, results::blocks::max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
         return row_of(fields, directories, reason);
       },
-      [&](const Row& row, std::string& reason) {
-        if (seen.insert({row.directory, row.test, row.scope, row.call, row.batch, row.bucket})
-                .second) {
-          return false;
-        }
-        reason = "a bucket already read (same directory, test, scope, call, batch and bucket)";
-        return true;
-      });
-  read.rows = std::move(rows.kept);
-  read.problems = std::move(rows.problems);
-  read.rows_left_out = rows.left_out;
-  return read;
+      [](const Row& row) {
+        return std::tuple{row.directory, row.test, row.scope, row.call, row.batch, row.bucket};
+      },
+      "a bucket already read (same directory, test, scope, call, batch and bucket)");
 }
 
 }  // namespace results::latency

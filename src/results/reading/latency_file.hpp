@@ -4,40 +4,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "results/model/latency.hpp"
+#include "results/reading/csv_table.hpp"
+#include "results/reading/latency_csv_header.hpp"
 
 namespace results::latency {
-
-inline constexpr std::string_view latency_csv_header =
-    "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns";
-
-// comparison.json's "latency" object: the bucket scheme, which a file
-// must hold exactly for its latency.csv to be read.
-struct SchemeField {
-  std::string_view key;
-  std::uint64_t value;
-};
-inline constexpr SchemeField latency_scheme[] = {
-    {"exact_below_ns", exact_below},
-    {"sub_buckets", sub_buckets},
-    {"last_bucket_from_ns", std::uint64_t{1} << top_exponent},
-    {"buckets", bucket_count},
-};
 
 // Far beyond what a day of latency figures writes.
 inline constexpr std::size_t max_latency_csv_bytes = std::size_t{256} << 20;
 
-struct LatencyRows {
-  std::vector<Row> rows;
-  std::string refused;                // why the whole file was refused, else empty
-  std::vector<std::string> problems;  // "LINE: reason" for the first rows left out
-  std::size_t rows_left_out = 0;
-};
+// latency.csv's rows, and the rows left out.
+using LatencyRows = CsvTable<Row>;
 
 // The rows of latency.csv: exactly the header, then eleven fields a row,
 // a directory the comparison names, a test with latency figures, scope

@@ -4,8 +4,8 @@
 
 #include "common/signal_names.hpp"
 #include "results/reading/blocks_files.hpp"
-#include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
+#include "results/writing/csv_text.hpp"
 #include "results/writing/latency_files.hpp"
 
 namespace results::blocks {
@@ -19,27 +19,10 @@ nlohmann::ordered_json json_number(double value) {
 
 }  // namespace
 
-// The spreadsheet guard, then RFC 4180: quoted, with quotes doubled, when
-// the text holds a separator, a quote or a line end; otherwise as it is,
-// so that it reads back exactly.
-void write_csv_label(std::ostream& out, std::string_view text) {
-  const std::string_view guard = csv_guard(text);
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out << guard << text;
-    return;
-  }
-  out << '"' << guard;
-  for (char c : text) {
-    if (c == '"') out << '"';
-    out << c;
-  }
-  out << '"';
-}
-
 void write_blocks_csv_header(std::ostream& out) { out << blocks_csv_header << '\n'; }
 
 void write_blocks_csv_row(std::ostream& out, const Block& block) {
-  write_csv_label(out, block.directory);
+  write_csv_text(out, block.directory);
   out << ',' << test_name(block.test) << ',' << scope_name(block.scope) << ',' << block.round << ','
       << block.position << ',' << block.count << ',' << format_number(block.seconds) << ','
       << format_number(block.rate) << ',' << format_number(block.round_seconds) << '\n';

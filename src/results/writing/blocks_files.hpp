@@ -7,22 +7,17 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <span>
-#include <string_view>
 
 #include "results/model/blocks_comparison.hpp"
 
 namespace results::blocks {
 
-// A directory's label as a CSV field: the spreadsheet guard, then RFC
-// 4180 quoting when it holds a comma, a quote or a line end.
-void write_csv_label(std::ostream& out, std::string_view text);
-
 // The header line, then one line per block (see write_blocks_csv_row).
 void write_blocks_csv(std::ostream& out, std::span<const Block> blocks);
 void write_blocks_csv_header(std::ostream& out);
-// The label quoted as RFC 4180 asks (when it holds a comma, a quote or a
-// line end), the test and scope by their names, numbers as the shortest
-// text that reads back as the same double, LF line end.
+// The label as a CSV text field (writing/csv_text.hpp), the test and
+// scope by their names, numbers as the shortest text that reads back as
+// the same double, LF line end.
 void write_blocks_csv_row(std::ostream& out, const Block& block);
 
 // comparison.json's object: method "blocks", alpha, margin_percent,

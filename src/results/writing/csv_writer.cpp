@@ -6,32 +6,16 @@
 #include <string_view>
 
 #include "results/model/records.hpp"
-#include "results/reading/csv_guard.hpp"
 #include "results/reading/number.hpp"
+#include "results/writing/csv_text.hpp"
 
 namespace results {
 
 namespace {
 
-// A text field (never a number): the spreadsheet guard first, then the
-// field quoted when it must be.
-void field(std::ostream& out, std::string_view text) {
-  const std::string_view guard = csv_guard(text);
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out << guard << text;
-    return;
-  }
-  out << '"' << guard;
-  for (char c : text) {
-    if (c == '"') out << '"';
-    out << c;
-  }
-  out << '"';
-}
-
 void value_field(std::ostream& out, const FieldValue& value) {
   if (const auto* text = std::get_if<std::string_view>(&value)) {
-    field(out, *text);
+    write_csv_text(out, *text);
   } else if (const auto* count = std::get_if<long long>(&value)) {
     out << *count;
   } else if (const auto* figure = std::get_if<double>(&value)) {
@@ -52,7 +36,7 @@ void values_fields(std::ostream& out, const RecordValues& values) {
 void environment_field(std::ostream& out, bool present, const Environment* environment) {
   if (!present) return;
   out << ',';
-  if (environment != nullptr) field(out, environment_line(*environment));
+  if (environment != nullptr) write_csv_text(out, environment_line(*environment));
 }
 
 }  // namespace

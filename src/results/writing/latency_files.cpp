@@ -1,15 +1,15 @@
 // Writes latency.csv in the text the reader expects back.
 #include "results/writing/latency_files.hpp"
 
-#include "results/reading/latency_file.hpp"
-#include "results/writing/blocks_files.hpp"
+#include "results/reading/latency_csv_header.hpp"
+#include "results/writing/csv_text.hpp"
 
 namespace results::latency {
 
 void write_latency_csv(std::ostream& out, std::span<const Row> rows) {
   out << latency_csv_header << '\n';
   for (const Row& row : rows) {
-    results::blocks::write_csv_label(out, row.directory);
+    write_csv_text(out, row.directory);
     out << ',' << test_name(row.test) << ',' << scope_name(row.scope) << ','
         << calls[static_cast<std::size_t>(row.call)].name << ',' << row.batch << ',' << row.rounds
         << ',' << row.bucket << ',' << bucket_low(row.bucket) << ',';

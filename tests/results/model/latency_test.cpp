@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "results/model/latency.hpp"
@@ -124,6 +125,63 @@ TEST(LatencyHistogram, ThreadsMergeIntoOneDistribution) {
     EXPECT_EQ(merged.buckets[i].second.sum_ns, expected.buckets[i].second.sum_ns);
   }
   EXPECT_EQ(merged.count, 7u);
+}
+
+// Two histograms merged, and the two sparse distributions of their
+// non-empty buckets merged, against their cells added by hand: a bucket
+// both hold adds its counts and sums, the others are kept as they are,
+// in bucket order.
+TEST(LatencyHistogram, MergingAddsTheCellsOfEachBucket) {
+  struct Expected {
+    std::uint64_t in_bucket;  // a time that falls in the bucket
+    Cell cell;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> one, two;
+    std::vector<Expected> cells;  // by bucket, ascending
+  };
+  const std::uint64_t long_call = std::uint64_t{1} << 40;
+  const std::uint64_t longest = std::uint64_t{1} << 38;
+  const Case cases[] = {
+      {"one side empty", {}, {5, 5, 700}, {{5, {2, 10}}, {700, {1, 700}}}},
+      {"the second's buckets below the first's",
+       {9000},
+       {3, 130},
+       {{3, {1, 3}}, {130, {1, 130}}, {9000, {1, 9000}}}},
+      {"shared buckets", {300, 300, 4000}, {300, 4001}, {{300, {3, 900}}, {4000, {2, 8001}}}},
+      {"past the last bucket",
+       {long_call},
+       {longest, 7},
+       {{7, {1, 7}}, {longest, {2, long_call + longest}}}},
+  };
+  for (const Case& c : cases) {
+    auto one = std::make_unique<Histogram>(), two = std::make_unique<Histogram>();
+    for (std::uint64_t v : c.one) one->add(v);
+    for (std::uint64_t v : c.two) two->add(v);
+    Merged sparse = merged_of(*one);
+    sparse.merge(merged_of(*two));
+    one->merge(*two);
+
+    std::vector<Cell> by_hand(static_cast<std::size_t>(bucket_count));
+    Cell total;
+    for (const Expected& e : c.cells) {
+      by_hand[static_cast<std::size_t>(bucket_of(e.in_bucket))] = e.cell;
+      total.count += e.cell.count;
+      total.sum_ns += e.cell.sum_ns;
+    }
+    for (int b = 0; b < bucket_count; b++) {
+      ASSERT_EQ(one->cells[static_cast<std::size_t>(b)], by_hand[static_cast<std::size_t>(b)])
+          << c.name << ", bucket " << b;
+    }
+    ASSERT_EQ(sparse.buckets.size(), c.cells.size()) << c.name;
+    for (std::size_t i = 0; i < c.cells.size(); i++) {
+      EXPECT_EQ(sparse.buckets[i].first, bucket_of(c.cells[i].in_bucket)) << c.name << ", " << i;
+      EXPECT_EQ(sparse.buckets[i].second, c.cells[i].cell) << c.name << ", " << i;
+    }
+    EXPECT_EQ(sparse.count, total.count) << c.name;
+    EXPECT_EQ(sparse.sum_ns, total.sum_ns) << c.name;
+  }
 }
 
 // Rows of a figure for two directories over a first stage (20 rounds in

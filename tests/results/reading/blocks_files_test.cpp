@@ -31,6 +31,7 @@ blocks::BlocksComparison sample() {
   comparison.block_seconds = 0.1;
   comparison.stopped_by = SIGINT;
   comparison.overruns.push_back({FigureTest::bytewise_read, Scope::overall, 8.25, 9.5});
+  comparison.unfinished.push_back({FigureTest::files_streams, Scope::single, 3, 4.5, 6.25});
   comparison.blocks = results_test::blocks_table(results_test::hand_series(), labels,
                                                  FigureTest::bulk_write, Scope::overall, 3);
   return comparison;
@@ -52,9 +53,9 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
       << csv.substr(0, 400);
   const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels, 3);
   EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
-  ASSERT_EQ(table.blocks.size(), written.blocks.size());
-  for (std::size_t i = 0; i < table.blocks.size(); i++) {
-    const blocks::Block& a = table.blocks[i];
+  ASSERT_EQ(table.rows.size(), written.blocks.size());
+  for (std::size_t i = 0; i < table.rows.size(); i++) {
+    const blocks::Block& a = table.rows[i];
     const blocks::Block& b = written.blocks[i];
     EXPECT_TRUE(a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
                 a.round == b.round && a.position == b.position && a.count == b.count &&
@@ -81,6 +82,12 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(read->overruns[0].scope, Scope::overall);
   EXPECT_EQ(read->overruns[0].share_seconds, 8.25);
   EXPECT_EQ(read->overruns[0].seconds, 9.5);
+  ASSERT_EQ(read->unfinished.size(), 1u);
+  EXPECT_EQ(read->unfinished[0].test, FigureTest::files_streams);
+  EXPECT_EQ(read->unfinished[0].scope, Scope::single);
+  EXPECT_EQ(read->unfinished[0].rounds, 3);
+  EXPECT_EQ(read->unfinished[0].left_seconds, 4.5);
+  EXPECT_EQ(read->unfinished[0].needed_seconds, 6.25);
   EXPECT_NE(json.str().find("\"method\": \"blocks\""), std::string::npos);
   EXPECT_NE(json.str().find("\"stopped_signal\": \"SIGINT\""), std::string::npos);
 }
@@ -123,7 +130,7 @@ TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
     const std::string text = "directory,test,scope,round,position,count,seconds,rate\n" + good +
                              c.row + "b,files-streams,single,2,1,10,0.5,20\n";
     const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories, 2);
-    EXPECT_EQ(table.blocks.size(), 2u) << c.what;
+    EXPECT_EQ(table.rows.size(), 2u) << c.what;
     EXPECT_EQ(table.rows_left_out, 1u) << c.what;
     ASSERT_EQ(table.problems.size(), 1u) << c.what;
     EXPECT_EQ(table.problems[0].rfind("3: ", 0), 0u) << c.what << ": " << table.problems[0];
@@ -141,7 +148,7 @@ TEST(BlocksFiles, RatesBorneOutByCountAndSecondsAreKept) {
       "b,files-streams,overall,2,1,10,0.5,399999\n",
       {"a", "b"}, 2);
   EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
-  EXPECT_EQ(table.blocks.size(), 3u);
+  EXPECT_EQ(table.rows.size(), 3u);
 }
 
 // Labels a spreadsheet would run as formulas are written with a ' before
@@ -167,9 +174,9 @@ TEST(BlocksFiles, GuardedLabelsReadBackAsTheyWere) {
     }
     const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, directories, 1);
     EXPECT_EQ(table.rows_left_out, 0u) << hostile[i];
-    ASSERT_EQ(table.blocks.size(), rows.size()) << hostile[i];
+    ASSERT_EQ(table.rows.size(), rows.size()) << hostile[i];
     for (std::size_t row = 0; row < rows.size(); row++) {
-      EXPECT_EQ(table.blocks[row].directory, rows[row].directory);
+      EXPECT_EQ(table.rows[row].directory, rows[row].directory);
     }
   }
   // A file written before the guard reads as it is.
@@ -177,7 +184,7 @@ TEST(BlocksFiles, GuardedLabelsReadBackAsTheyWere) {
       "directory,test,scope,round,position,count,seconds,rate\n=a,files-streams,single,2,0,10,0.5,"
       "20\n",
       {"=a", "b"}, 1);
-  EXPECT_EQ(old.blocks.size(), 1u);
+  EXPECT_EQ(old.rows.size(), 1u);
 }
 
 // Every signal that ends a comparison is written by its name and read back
@@ -213,7 +220,7 @@ TEST(BlocksFiles, AnOpenQuoteRunsToTheEnd) {
       "a,files-streams,single,2,0,10,0.5,20\n\"a,files-streams,single,2,0,10,0.5,20\n"
       "b,files-streams,single,2,1,10,0.5,20\n",
       {"a", "b"}, 1);
-  EXPECT_EQ(table.blocks.size(), 1u);
+  EXPECT_EQ(table.rows.size(), 1u);
   EXPECT_EQ(table.rows_left_out, 1u);
 }
 
@@ -230,8 +237,8 @@ TEST(BlocksFiles, HeaderMustBeExact) {
       "b,bulk-read,overall,8,2,8388608,0.01,838860800\r\n",
       directories, 1);
   EXPECT_TRUE(crlf.refused.empty());
-  ASSERT_EQ(crlf.blocks.size(), 1u);
-  EXPECT_EQ(crlf.blocks[0].rate, 838860800);
+  ASSERT_EQ(crlf.rows.size(), 1u);
+  EXPECT_EQ(crlf.rows[0].rate, 838860800);
 
   // Many bad rows: ten told, the rest counted.
   std::string many = "directory,test,scope,round,position,count,seconds,rate\n";
@@ -272,6 +279,9 @@ TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
       {"signal_leading_zero", "\"SIGINT\"", "\"signal 010\""},
       {"overrun_scope", "\"scope\": \"overall\"", "\"scope\": \"thread\""},
       {"overrun_seconds", "\"seconds\": 9.5", "\"seconds\": -9.5"},
+      {"unfinished_rounds_text", "\"rounds\": 3", "\"rounds\": \"3\""},
+      {"unfinished_rounds_negative", "\"rounds\": 3", "\"rounds\": -3"},
+      {"unfinished_needed_absent", "\"needed_seconds\"", "\"needed\""},
   };
   std::string problem;
   ASSERT_TRUE(blocks::parse_comparison_json(good, problem)) << problem;
@@ -310,6 +320,11 @@ TEST(BlocksFiles, ABadComparisonJsonSaysWhatIsWrong) {
       {with("\"alpha\": 0.01", "\"alpha\": 1e999"), "a number too large for a double"},
       {with("\"alpha\": 0.01", "\"alpha\": {}"), "\"alpha\" is not a number"},
       {with("\"alpha\": 0.01", "\"alpha\": 0.01 0.02"), "not valid JSON at line 3, column"},
+      {with("\"seconds\": 9.5", "\"seconds\": -9.5"),
+       "\"overruns\" holds an entry without test, scope, share_seconds and seconds"},
+      {with("\"rounds\": 3", "\"rounds\": 3.5"),
+       "\"unfinished\" holds an entry without test, scope, rounds, left_seconds and "
+       "needed_seconds"},
   };
   for (const Case& c : cases) {
     std::string problem;
