@@ -199,8 +199,12 @@ void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place
   for (std::size_t i = 0; i < figures.size(); i++) {
     const Figure& figure = figures[i];
     const int number = figures_before + static_cast<int>(i) + 1;
-    if (time_left() < engine::first_stage_estimate(figure.test.id, d, asked.block_seconds))
+    const double needed = engine::first_stage_estimate(figure.test.id, d, asked.block_seconds);
+    if (const double left = time_left(); left < needed) {
+      comparison.latency_unfinished.push_back(
+          {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
       continue;
+    }
     engine::FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds,
                                 interrupted_now, true);
     const double share =

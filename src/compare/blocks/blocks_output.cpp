@@ -33,6 +33,7 @@ bool write_file(const std::string& path, const std::string& text, std::ostream& 
 bool write_outputs(const results::blocks::BlocksComparison& comparison,
                    const std::string& out_folder, const std::string& svg, std::ostream& out,
                    std::ostream& err) {
+  const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
   bool ok = true;
   std::ostringstream csv;
   results::blocks::write_blocks_csv(csv, comparison.blocks);
@@ -43,9 +44,8 @@ bool write_outputs(const results::blocks::BlocksComparison& comparison,
     ok = write_file(out_folder + "/latency.csv", rows.str(), err) && ok;
   }
   std::ostringstream json;
-  results::blocks::write_comparison_json(json, comparison);
+  results::blocks::write_comparison_json(json, comparison, analysis);
   ok = write_file(out_folder + "/comparison.json", json.str(), err) && ok;
-  const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
   results::blocks::write_blocks_summary(out, comparison, analysis);
   results::latency::write_latency_summary(out, comparison, analysis);
   if (!svg.empty()) {

@@ -67,6 +67,8 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
       LatencyFigureState state;
       state.test = test;
       state.scope = scope;
+      if (const Unfinished* late = unfinished_of(comparison.latency_unfinished, test, scope))
+        state.unfinished = *late;
       if (const auto found = batches.find({test, scope}); found != batches.end()) {
         state.measured = true;
         state.rounds = found->second.total;

@@ -47,6 +47,8 @@ struct BlocksComparison {
   std::optional<int> stopped_by;   // the signal that ended it, if one did
   std::vector<Overrun> overruns;
   std::vector<Unfinished> unfinished;
+  // The latency figures the time budget did not begin (rounds 0).
+  std::vector<Unfinished> latency_unfinished;
   std::vector<Block> blocks;
   // Whether latency figures were asked for (latency.csv then holds their
   // rows), and the rows.

@@ -146,6 +146,10 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
           if (d.count < min_calls_for(p)) continue;
           d.percentiles[i] = ns[percentile_rank(d.count, p) - 1];
         }
+        for (double p : curve_percentiles) {
+          if (d.count >= min_calls_for(p))
+            d.curve.emplace_back(p, ns[percentile_rank(d.count, p) - 1]);
+        }
         d.max_ns = ns.back();
         found.push_back(std::move(d));
       }

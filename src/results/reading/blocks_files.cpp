@@ -372,7 +372,10 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
   if (!read_figures<Overrun>(json, "overruns", "share_seconds and seconds", overrun_of,
                              comparison.overruns, problem) ||
       !read_figures<Unfinished>(json, "unfinished", "rounds, left_seconds and needed_seconds",
-                                unfinished_of, comparison.unfinished, problem)) {
+                                unfinished_of, comparison.unfinished, problem) ||
+      !read_figures<Unfinished>(json, "latency_unfinished",
+                                "rounds, left_seconds and needed_seconds", unfinished_of,
+                                comparison.latency_unfinished, problem)) {
     return std::nullopt;
   }
   return comparison;

@@ -17,6 +17,21 @@ nlohmann::ordered_json json_number(double value) {
   return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json(nullptr);
 }
 
+// The figures the budget ended early, as comparison.json lists them.
+nlohmann::ordered_json unfinished_list(const std::vector<Unfinished>& figures) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Unfinished& figure : figures) {
+    nlohmann::ordered_json entry;
+    entry["test"] = test_name(figure.test);
+    entry["scope"] = scope_name(figure.scope);
+    entry["rounds"] = figure.rounds;
+    entry["left_seconds"] = json_number(figure.left_seconds);
+    entry["needed_seconds"] = json_number(figure.needed_seconds);
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 }  // namespace
 
 void write_blocks_csv_header(std::ostream& out) { out << blocks_csv_header << '\n'; }
@@ -33,7 +48,8 @@ void write_blocks_csv(std::ostream& out, std::span<const Block> blocks) {
   for (const Block& block : blocks) write_blocks_csv_row(out, block);
 }
 
-nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
+nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
+                                         const BlocksAnalysis& analysis) {
   nlohmann::ordered_json object;
   object["method"] = "blocks";
   object["alpha"] = json_number(comparison.settings.alpha);
@@ -58,20 +74,12 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
     overruns.push_back(std::move(entry));
   }
   object["overruns"] = std::move(overruns);
-  nlohmann::ordered_json unfinished = nlohmann::ordered_json::array();
-  for (const Unfinished& figure : comparison.unfinished) {
-    nlohmann::ordered_json entry;
-    entry["test"] = test_name(figure.test);
-    entry["scope"] = scope_name(figure.scope);
-    entry["rounds"] = figure.rounds;
-    entry["left_seconds"] = json_number(figure.left_seconds);
-    entry["needed_seconds"] = json_number(figure.needed_seconds);
-    unfinished.push_back(std::move(entry));
-  }
-  object["unfinished"] = std::move(unfinished);
+  object["unfinished"] = unfinished_list(comparison.unfinished);
+  if (comparison.latency_measured)
+    object["latency_unfinished"] = unfinished_list(comparison.latency_unfinished);
   // Rounds in which a block stalled, per directory: what the summary
   // counts from blocks.csv, here for tools that read this file alone.
-  const std::vector<int> stalls = count_stalls(comparison.blocks, comparison.directories);
+  const std::vector<int>& stalls = analysis.stalls;
   nlohmann::ordered_json stalled = nlohmann::ordered_json::object();
   for (std::size_t i = 0; i < comparison.directories.size() && i < stalls.size(); i++) {
     stalled[comparison.directories[i]] = stalls[i];
@@ -80,8 +88,9 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison) {
   return object;
 }
 
-void write_comparison_json(std::ostream& out, const BlocksComparison& comparison) {
-  out << comparison_object(comparison)
+void write_comparison_json(std::ostream& out, const BlocksComparison& comparison,
+                           const BlocksAnalysis& analysis) {
+  out << comparison_object(comparison, analysis)
              .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
       << '\n';
 }

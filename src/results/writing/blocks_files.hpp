@@ -8,6 +8,7 @@
 #include <ostream>
 #include <span>
 
+#include "results/model/blocks_analysis.hpp"
 #include "results/model/blocks_comparison.hpp"
 
 namespace results::blocks {
@@ -26,9 +27,11 @@ void write_blocks_csv_row(std::ostream& out, const Block& block);
 // signal's name from common/signal_names.hpp, or null), overruns (test,
 // scope, share_seconds, seconds), unfinished (test, scope, rounds,
 // left_seconds, needed_seconds) and stalls (label: rounds).
-nlohmann::ordered_json comparison_object(const BlocksComparison& comparison);
+nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
+                                         const BlocksAnalysis& analysis);
 
 // The object, indented, with a final newline; invalid UTF-8 is replaced.
-void write_comparison_json(std::ostream& out, const BlocksComparison& comparison);
+void write_comparison_json(std::ostream& out, const BlocksComparison& comparison,
+                           const BlocksAnalysis& analysis);
 
 }  // namespace results::blocks

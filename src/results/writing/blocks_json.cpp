@@ -57,6 +57,15 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
                           {"rounds", figure.rounds}});
   }
   object["unfinished"] = std::move(unfinished);
+  if (analysis.latency_measured) {
+    Json late = Json::array();
+    for (const Unfinished& figure : comparison.latency_unfinished) {
+      late.push_back({{"test", test_name(figure.test)},
+                      {"scope", scope_name(figure.scope)},
+                      {"rounds", figure.rounds}});
+    }
+    object["latency_unfinished"] = std::move(late);
+  }
   Json figures = Json::array();
   for (const FigureRow& row : analysis.figures) {
     if (!row.estimate) continue;
@@ -93,6 +102,27 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       ratios.push_back(std::move(entry));
     }
     object["latency"] = std::move(ratios);
+    // Every row of the latency table's distributions, in its order: the
+    // calls timed one by one, then the bulk calls of one per block.
+    Json distributions = Json::array();
+    for (const latency::CallDistribution& d : table.distributions) {
+      Json entry;
+      entry["test"] = test_name(d.test);
+      entry["scope"] = scope_name(d.scope);
+      entry["call"] = latency::call_name(d);
+      entry["per_block"] = !latency::is_timed(d);
+      entry["directory"] = d.directory;
+      entry["count"] = d.count;
+      entry["mean_ns"] = number(d.mean_ns);
+      for (std::size_t i = 0; i < std::size(latency::table_percentiles); i++) {
+        entry[latency::percentile_column(latency::table_percentiles[i]) + "_ns"] =
+            d.percentiles[i] ? number(*d.percentiles[i]) : Json(nullptr);
+      }
+      entry["max_ns"] = number(d.max_ns);
+      entry["past_last_bucket"] = d.past_last_bucket;
+      distributions.push_back(std::move(entry));
+    }
+    object["latency_distributions"] = std::move(distributions);
   }
   out << object.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }

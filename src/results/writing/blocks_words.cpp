@@ -24,12 +24,15 @@ std::string percent_text(double value) {
 
 }  // namespace
 
+std::string not_started_words(const Unfinished& figure) {
+  return concat({"not started: ", duration_text(figure.left_seconds),
+                 " left, its first stage needs about ", duration_text(figure.needed_seconds)});
+}
+
 std::string missing_cell(const FigureRow& figure, int directories) {
   switch (figure.state) {
     case FigureState::not_started:
-      return concat({"not started: ", duration_text(figure.unfinished->left_seconds),
-                     " left, its first stage needs about ",
-                     duration_text(figure.unfinished->needed_seconds)});
+      return not_started_words(*figure.unfinished);
     case FigureState::cut_short:
       return "cut short: the time ran out in its first stage";
     default:

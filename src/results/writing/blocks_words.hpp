@@ -11,6 +11,9 @@
 
 namespace results::blocks {
 
+// "not started: 1.8 s left, its first stage needs about 4.4 s".
+std::string not_started_words(const Unfinished& figure);
+
 // What a figure without an estimate says instead of a verdict: "not
 // started: ..." or "cut short: ..." when the time budget ended it, else
 // "too few rounds (20 needed)".

@@ -29,6 +29,12 @@ std::string microseconds_text(double ns) {
 
 const char* percentile_word(double p) { return p > 0.5 ? "p99" : "p50"; }
 
+std::string percentile_column(double p) {
+  char text[32];
+  std::snprintf(text, sizeof text, "p%g", p * 100);
+  return text;
+}
+
 namespace {
 
 std::string group_of(const rb::BlocksComparison& comparison, const std::string& directory) {
@@ -68,7 +74,10 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
 void write_missing_figures(std::ostream& out, const rb::BlocksAnalysis& analysis) {
   for (const rb::LatencyFigureState& figure : analysis.latency_figures) {
     const std::string name = concat({test_name(figure.test), " ", scope_name(figure.scope)});
-    if (!figure.measured) {
+    if (!figure.measured && figure.unfinished) {
+      out << "Not measured: " << name << " (" << rb::not_started_words(*figure.unfinished)
+          << ").\n";
+    } else if (!figure.measured) {
       out << "Not measured: " << name << " (no latency rows; the time or a failure ended the "
           << "comparison before it).\n";
     } else if (analysis.directories >= 2 && !figure.ratios_possible) {
@@ -93,8 +102,10 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
     out << "No latency figure was measured.\n";
     return;
   }
-  std::vector<GridRow> rows{
-      {"test", "scope", "call", "group", "count", "mean", "p50", "p90", "p99", "p99.9", "max"}};
+  GridRow heading{"test", "scope", "call", "group", "count", "mean"};
+  for (double p : table_percentiles) heading.push_back(percentile_column(p));
+  heading.push_back("max");
+  std::vector<GridRow> rows{heading};
   std::uint64_t past = 0;
   for (const CallDistribution& d : table.distributions) {
     GridRow row{std::string(test_name(d.test)), std::string(scope_name(d.scope)),

@@ -23,6 +23,9 @@ void write_latency_summary(std::ostream& out, const results::blocks::BlocksCompa
 // or "p99".
 const char* percentile_word(double p);
 
+// A table percentile's column: "p50", "p90", "p99", "p99.9".
+std::string percentile_column(double p);
+
 // Microseconds from nanoseconds, 3 significant digits ("7.40", "146",
 // "0.0520"), whole microseconds from 100 on; "-" for none.
 std::string microseconds_text(double ns);

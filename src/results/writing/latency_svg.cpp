@@ -31,7 +31,6 @@ using Panel = std::tuple<Test, Scope, int>;
 std::vector<Panel> panels_of(const LatencyTable& table) {
   std::vector<Panel> panels;
   for (const CallDistribution& d : table.distributions) {
-    if (!is_timed(d)) continue;
     const Panel panel{d.test, d.scope, d.call};
     if (std::find(panels.begin(), panels.end(), panel) == panels.end()) panels.push_back(panel);
   }
@@ -94,7 +93,10 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
     out << "<text class=\"panel-title\" x=\"" << px(panel_left) << "\" y=\"" << px(panel_top + 14)
         << "\" font-size=\"12\">"
         << xml_text(concat({test_name(test), " ", scope_name(scope), ": ",
-                            calls[static_cast<std::size_t>(call)].name}))
+                            calls[static_cast<std::size_t>(call)].name,
+                            calls[static_cast<std::size_t>(call)].kind == CallKind::bulk
+                                ? " (one per block)"
+                                : ""}))
         << "</text>\n"
         << "<rect class=\"panel\" x=\"" << px(plot_left) << "\" y=\"" << px(plot_top)
         << "\" width=\"" << px(plot_right - plot_left) << "\" height=\""

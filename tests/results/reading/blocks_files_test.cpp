@@ -64,7 +64,7 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   }
 
   std::ostringstream json;
-  blocks::write_comparison_json(json, written);
+  blocks::write_comparison_json(json, written, blocks::analyse(written));
   std::string problem;
   const std::optional<blocks::BlocksComparison> read =
       blocks::parse_comparison_json(json.str(), problem);
@@ -90,6 +90,23 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(read->unfinished[0].needed_seconds, 6.25);
   EXPECT_NE(json.str().find("\"method\": \"blocks\""), std::string::npos);
   EXPECT_NE(json.str().find("\"stopped_signal\": \"SIGINT\""), std::string::npos);
+  EXPECT_TRUE(read->latency_unfinished.empty());
+
+  // A latency figure the budget did not begin has a list of its own.
+  blocks::BlocksComparison late = sample();
+  late.latency_measured = true;
+  late.latency_unfinished.push_back({FigureTest::bytewise_write, Scope::overall, 0, 0.3, 0.9});
+  std::ostringstream late_json;
+  blocks::write_comparison_json(late_json, late, blocks::analyse(late));
+  const std::optional<blocks::BlocksComparison> late_read =
+      blocks::parse_comparison_json(late_json.str(), problem);
+  ASSERT_TRUE(late_read) << problem;
+  EXPECT_EQ(late_read->unfinished.size(), 1u);
+  ASSERT_EQ(late_read->latency_unfinished.size(), 1u);
+  EXPECT_EQ(late_read->latency_unfinished[0].test, FigureTest::bytewise_write);
+  EXPECT_EQ(late_read->latency_unfinished[0].scope, Scope::overall);
+  EXPECT_EQ(late_read->latency_unfinished[0].left_seconds, 0.3);
+  EXPECT_EQ(late_read->latency_unfinished[0].needed_seconds, 0.9);
 }
 
 TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
@@ -202,7 +219,7 @@ TEST(BlocksFiles, StoppingSignalsReadBackByName) {
     blocks::BlocksComparison comparison = sample();
     comparison.stopped_by = c.number;
     std::ostringstream json;
-    blocks::write_comparison_json(json, comparison);
+    blocks::write_comparison_json(json, comparison, blocks::analyse(comparison));
     EXPECT_NE(json.str().find(std::string("\"stopped_signal\": ") + c.written), std::string::npos)
         << c.written;
     std::string problem;
@@ -250,7 +267,7 @@ TEST(BlocksFiles, HeaderMustBeExact) {
 
 TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
   std::ostringstream written;
-  blocks::write_comparison_json(written, sample());
+  blocks::write_comparison_json(written, sample(), blocks::analyse(sample()));
   const std::string good = written.str();
   // Each case replaces one field's text in the good file.
   struct Case {
@@ -299,7 +316,7 @@ TEST(BlocksFiles, ComparisonJsonIsCheckedFieldByField) {
 // What is wrong is said in words that point at it.
 TEST(BlocksFiles, ABadComparisonJsonSaysWhatIsWrong) {
   std::ostringstream written;
-  blocks::write_comparison_json(written, sample());
+  blocks::write_comparison_json(written, sample(), blocks::analyse(sample()));
   const std::string good = written.str();
   auto with = [&](const std::string& from, const std::string& to) {
     std::string text = good;
@@ -343,7 +360,7 @@ TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
   }
   {
     std::ofstream json(dir / "comparison.json");
-    blocks::write_comparison_json(json, comparison);
+    blocks::write_comparison_json(json, comparison, blocks::analyse(comparison));
     std::ofstream csv(dir / "blocks.csv");
     blocks::write_blocks_csv(csv, comparison.blocks);
     std::filesystem::create_directory(dir / "disk");
