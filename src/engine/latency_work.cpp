@@ -1,15 +1,14 @@
-// The latency blocks' timed loops. Each repeats the calls of its shared
-// body in src/phases (stream_file_cycle, descriptor_file_cycle, put_flush)
-// in the same order, with a clock reading between them.
+// The latency blocks' timed loops: the shared bodies of src/phases
+// (stream_file_cycle, descriptor_file_cycle, named_descriptor_file_cycle,
+// write_bytes_bytewise) run with a hook that reads the clock between their
+// calls. No file call is made here: a latency block makes exactly the
+// calls of the rate blocks and the benchmark, in their order.
 #include "engine/latency_work.hpp"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "phases/cycles.hpp"
+#include "phases/transfer_spans.hpp"
 
 namespace engine {
 
@@ -29,50 +28,51 @@ double seconds_between(std::uint64_t first, std::uint64_t last) {
   return static_cast<double>(last - first) * 1e-9;
 }
 
-void stream_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                      std::uint64_t& last) {
-  std::uint64_t t[6];
+// The latency blocks' hook: a body's k-th reading into readings[k].
+struct ReadClock {
+  std::uint64_t* readings;
+  void operator()(std::int64_t k) const { readings[k] = now_ns(); }
+};
+
+// count cycles of Calls calls, each made by cycle(hook) with a reading
+// before its first call and after each; a cycle's readings go into the
+// histograms h[0 .. Calls - 1] after its last call. first is the reading
+// before the first cycle, last the final one.
+template <int Calls, typename Cycle>
+void cycle_latencies(std::int64_t count, rl::Histogram* h, std::uint64_t& first,
+                     std::uint64_t& last, Cycle cycle) {
+  std::uint64_t t[Calls + 1];
   first = now_ns();
   last = first;
   for (std::int64_t i = 0; i < count; i++) {
-    t[0] = now_ns();
-    w.out.open(w.name, std::ios::out | std::ios::binary);
-    t[1] = now_ns();
-    w.in.open(w.name, std::ios::in | std::ios::binary);
-    t[2] = now_ns();
-    w.in.close();
-    t[3] = now_ns();
-    w.out.close();
-    t[4] = now_ns();
-    std::remove(w.name);
-    t[5] = now_ns();
-    for (int c = 0; c < 5; c++) h[c].add(t[c + 1] - t[c]);
-    last = t[5];
+    cycle(ReadClock{t});
+    for (int c = 0; c < Calls; c++) h[c].add(t[c + 1] - t[c]);
+    last = t[Calls];
   }
+}
+
+void stream_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
+                      std::uint64_t& last) {
+  cycle_latencies<5>(count, h, first, last,
+                     [&](ReadClock clock) { stream_file_cycle(w.out, w.in, w.name, clock); });
 }
 
 void descriptor_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
                           std::uint64_t& last) {
-  std::uint64_t t[4];
-  first = now_ns();
-  last = first;
-  for (std::int64_t i = 0; i < count; i++) {
+  if (w.thread < 0) {
+    cycle_latencies<3>(count, h, first, last,
+                       [&](ReadClock clock) { descriptor_file_cycle(w.name, w.fd, clock); });
+  } else {
     // A thread of the team formats its name in every cycle, as the rate
     // blocks do; before the first reading, as no call's part.
-    if (w.thread >= 0)
-      std::snprintf(w.name, sizeof w.name, "%s%d%s", thread_stem, w.thread, thread_extension);
-    t[0] = now_ns();
-    w.fd = open(w.name, O_RDWR | O_CREAT, 0777);
-    t[1] = now_ns();
-    close(w.fd);
-    t[2] = now_ns();
-    std::remove(w.name);
-    t[3] = now_ns();
-    for (int c = 0; c < 3; c++) h[c].add(t[c + 1] - t[c]);
-    last = t[3];
+    cycle_latencies<3>(count, h, first, last, [&](ReadClock clock) {
+      named_descriptor_file_cycle(w.name, sizeof w.name, w.thread, w.fd, clock);
+    });
   }
 }
 
+// The byte-wise write's readings, bytewise_readings puts at a time: the
+// histogram is filled after each group's last put and flush.
 void bytewise_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
                         std::uint64_t& last) {
   std::uint64_t t[bytewise_readings + 1];
@@ -81,11 +81,7 @@ void bytewise_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::ui
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t left = count - done;
     const int n = left < bytewise_readings ? static_cast<int>(left) : bytewise_readings;
-    t[0] = now_ns();
-    for (int k = 0; k < n; k++) {
-      put_flush(w.out);
-      t[k + 1] = now_ns();
-    }
+    write_bytes_bytewise(w.out, n, ReadClock{t});
     for (int k = 0; k < n; k++) h[0].add(t[k + 1] - t[k]);
     last = t[n];
     done += n;

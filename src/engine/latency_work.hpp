@@ -1,7 +1,7 @@
-// A latency block: the calls of a file cycle, or the byte-wise write's
-// put and flush, made one by one as the rate blocks make them, with one
-// clock reading between consecutive calls, so that the end of one call is
-// the start of the next. The readings of a cycle are kept in a local
+// A latency block: the rate blocks' own bodies of src/phases (a file
+// cycle, or the byte-wise write's puts and flushes), run with a hook that
+// reads the clock between consecutive calls, so that the end of one call
+// is the start of the next. The readings of a cycle are kept in a local
 // array and go into the worker's histograms after its last call, never
 // between two calls; nothing is allocated, locked or written out.
 #pragma once
