@@ -16,6 +16,7 @@
 
 #include "common/workload.hpp"
 #include "engine/block_work.hpp"
+#include "engine/test_rows.hpp"
 #include "fresh_directory.hpp"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr const char* name = "data-x86-64-Linux.tmp";
 void program_block(benchmark::State& state, test_id test, std::int64_t count, int thread) {
   FreshDirectory dir;
   Worker worker(thread);
-  if (engine::needs_buffer(test)) worker.buffer = engine::make_fill_buffer();
+  if (engine::test_row(test).needs_buffer) worker.buffer = engine::make_fill_buffer();
   engine::prepare(worker, test);
   for (auto _ : state) benchmark::DoNotOptimize(run_block(worker, test, count));
   engine::tidy(worker, test);

@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include "engine/test_rows.hpp"
 #include "phases/cycles.hpp"
 #include "phases/transfer_spans.hpp"
 
@@ -22,10 +23,6 @@ inline std::uint64_t now_ns() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u +
          static_cast<std::uint64_t>(ts.tv_nsec);
-}
-
-double seconds_between(std::uint64_t first, std::uint64_t last) {
-  return static_cast<double>(last - first) * 1e-9;
 }
 
 // The latency blocks' hook: a body's k-th reading into readings[k].
@@ -51,85 +48,85 @@ void cycle_latencies(std::int64_t count, rl::Histogram* h, std::uint64_t& first,
   }
 }
 
-void stream_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                      std::uint64_t& last) {
-  cycle_latencies<5>(count, h, first, last,
-                     [&](ReadClock clock) { stream_file_cycle(w.out, w.in, w.name, clock); });
+// The latency span's seconds and rate from its first and last readings.
+BlockTiming timing_between(std::uint64_t first, std::uint64_t last, std::int64_t count) {
+  BlockTiming t;
+  t.seconds = static_cast<double>(last - first) * 1e-9;
+  t.rate = t.seconds > 0 ? static_cast<double>(count) / t.seconds : 0;
+  return t;
 }
 
-void descriptor_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                          std::uint64_t& last) {
+constexpr int row_calls(test_id test) { return test_row(test).calls.count; }
+
+// The model's calls are the cycles' own, as many as a cycle makes.
+static_assert(row_calls(test_stream_files) == stream_cycle_calls);
+static_assert(row_calls(test_descriptor_files) == descriptor_cycle_calls);
+
+}  // namespace
+
+namespace steps {
+
+BlockTiming stream_files_latencies(Worker& w, std::int64_t count) {
+  std::uint64_t first = 0, last = 0;
+  cycle_latencies<row_calls(test_stream_files)>(
+      count, w.latency.get(), first, last,
+      [&](ReadClock clock) { stream_file_cycle(w.out, w.in, w.name, clock); });
+  return timing_between(first, last, count);
+}
+
+BlockTiming descriptor_files_latencies(Worker& w, std::int64_t count) {
+  constexpr int calls = row_calls(test_descriptor_files);
+  std::uint64_t first = 0, last = 0;
   if (w.thread < 0) {
-    cycle_latencies<3>(count, h, first, last,
-                       [&](ReadClock clock) { descriptor_file_cycle(w.name, w.fd, clock); });
+    cycle_latencies<calls>(count, w.latency.get(), first, last,
+                           [&](ReadClock clock) { descriptor_file_cycle(w.name, w.fd, clock); });
   } else {
     // A thread of the team formats its name in every cycle, as the rate
     // blocks do; before the first reading, as no call's part.
-    cycle_latencies<3>(count, h, first, last, [&](ReadClock clock) {
+    cycle_latencies<calls>(count, w.latency.get(), first, last, [&](ReadClock clock) {
       named_descriptor_file_cycle(w.name, sizeof w.name, w.thread, w.fd, clock);
     });
   }
+  return timing_between(first, last, count);
 }
 
 // The byte-wise write's readings, bytewise_readings puts at a time: the
-// histogram is filled after each group's last put and flush.
-void bytewise_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                        std::uint64_t& last) {
+// histogram of its one call is filled after each group's last put and
+// flush.
+BlockTiming bytewise_write_latencies(Worker& w, std::int64_t count) {
+  static_assert(row_calls(test_bytewise_write) == 1);
+  rl::Histogram& h = w.latency[0];
   std::uint64_t t[bytewise_readings + 1];
-  first = now_ns();
-  last = first;
+  const std::uint64_t first = now_ns();
+  std::uint64_t last = first;
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t left = count - done;
     const int n = left < bytewise_readings ? static_cast<int>(left) : bytewise_readings;
     write_bytes_bytewise(w.out, n, ReadClock{t});
-    for (int k = 0; k < n; k++) h[0].add(t[k + 1] - t[k]);
+    for (int k = 0; k < n; k++) h.add(t[k + 1] - t[k]);
     last = t[n];
     done += n;
   }
+  return timing_between(first, last, count);
 }
 
-}  // namespace
+}  // namespace steps
 
-bool has_latency(test_id test) {
-  return test == test_stream_files || test == test_descriptor_files || test == test_bytewise_write;
-}
-
-void ready_latency(Worker& worker, results::Test test) {
-  const std::size_t calls = rl::calls_of(test).size();
+void ready_latency(Worker& worker, test_id test) {
+  const auto calls = static_cast<std::size_t>(test_row(test).calls.count);
   if (!worker.latency) worker.latency = std::make_unique<rl::Histogram[]>(calls);
   for (std::size_t c = 0; c < calls; c++) worker.latency[c].clear();
 }
 
 BlockTiming timed_latency_block(Worker& w, test_id test, std::int64_t count) {
-  BlockTiming t;
-  std::uint64_t first = 0, last = 0;
-  switch (test) {
-    case test_stream_files:
-      stream_latencies(w, count, w.latency.get(), first, last);
-      break;
-    case test_descriptor_files:
-      descriptor_latencies(w, count, w.latency.get(), first, last);
-      break;
-    case test_bytewise_write:
-      bytewise_latencies(w, count, w.latency.get(), first, last);
-      break;
-    default:
-      return t;
-  }
-  t.seconds = seconds_between(first, last);
-  t.rate = t.seconds > 0 ? static_cast<double>(count) / t.seconds : 0;
-  return t;
+  const TestRow& row = test_row(test);
+  return row.latency != nullptr ? row.latency(w, count) : BlockTiming{};
 }
 
-const char* failed_call(const Worker& w, test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return w.out_failed ? "open-output" : "open-input";
-    case test_descriptor_files:
-      return "open";
-    default:
-      return "put-flush";
-  }
+std::string_view failed_call(const Worker& w, test_id test) {
+  const TestRow& row = test_row(test);
+  return rl::calls[row.calls.first + (w.out_failed ? row.failed_output_call : row.failed_call)]
+      .name;
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ struct nothing_between {
 
 // One file life cycle through streams: create (or truncate) for output, open
 // for input, close the input, close the output, remove by name.
+inline constexpr int stream_cycle_calls = 5;
 template <typename Between = nothing_between>
 inline void stream_file_cycle(std::ofstream& out, std::ifstream& in, const char* name,
                               Between between = {}) {
@@ -45,6 +46,7 @@ inline void stream_file_cycle(std::ofstream& out, std::ifstream& in, const char*
 
 // One file life cycle through descriptors. The descriptor goes to fd before
 // it is closed, whether or not the open succeeded.
+inline constexpr int descriptor_cycle_calls = 3;
 template <typename Between = nothing_between>
 inline void descriptor_file_cycle(const char* name, int& fd, Between between = {}) {
   between(0);
