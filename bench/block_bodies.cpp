@@ -5,6 +5,8 @@
 // library calls and closing written out here. Their difference over the
 // count is what a block adds per iteration (the clock readings and the
 // outcome check, spread over the block); for the bulk tests, per block.
+// The latency cases run a latency block of the same count, for its time
+// beside the program's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@
 
 #include "common/workload.hpp"
 #include "engine/block_work.hpp"
+#include "engine/latency_work.hpp"
+#include "engine/test_rows.hpp"
 #include "fresh_directory.hpp"
 
 namespace {
@@ -33,9 +37,30 @@ constexpr const char* name = "data-x86-64-Linux.tmp";
 void program_block(benchmark::State& state, test_id test, std::int64_t count, int thread) {
   FreshDirectory dir;
   Worker worker(thread);
-  if (engine::needs_buffer(test)) worker.buffer = engine::make_fill_buffer();
+  if (engine::test_row(test).needs_buffer) worker.buffer = engine::make_fill_buffer();
   engine::prepare(worker, test);
   for (auto _ : state) benchmark::DoNotOptimize(run_block(worker, test, count));
+  engine::tidy(worker, test);
+}
+
+// One latency block of the test: the rate block's untimed steps around the
+// latency span, the test's calls with a clock reading between each two.
+// Timed beside the rate block of the same count, it shows what the
+// readings and the histograms' fills add per call.
+void latency_block(benchmark::State& state, test_id test, std::int64_t count) {
+  FreshDirectory dir;
+  Worker worker(-1);
+  engine::prepare(worker, test);
+  engine::ready_latency(worker, test);
+  for (auto _ : state) {
+    engine::BlockTiming t;
+    t.outcome = engine::ready_block(worker, test);
+    if (t.outcome == outcome_measured) {
+      t = engine::timed_latency_block(worker, test, count);
+      engine::finish_block(worker, test, t);
+    }
+    benchmark::DoNotOptimize(t);
+  }
   engine::tidy(worker, test);
 }
 
@@ -48,6 +73,11 @@ void named_descriptor_files_program(benchmark::State& s) {
 }
 void byte_write_program(benchmark::State& s) { program_block(s, test_bytewise_write, bytes, -1); }
 void byte_read_program(benchmark::State& s) { program_block(s, test_bytewise_read, bytes, -1); }
+void stream_files_latency(benchmark::State& s) { latency_block(s, test_stream_files, cycles); }
+void descriptor_files_latency(benchmark::State& s) {
+  latency_block(s, test_descriptor_files, cycles);
+}
+void byte_write_latency(benchmark::State& s) { latency_block(s, test_bytewise_write, bytes); }
 void bulk_read_program(benchmark::State& s) { program_block(s, test_bulk_read, 1, -1); }
 void bulk_write_program(benchmark::State& s) { program_block(s, test_bulk_write, 1, -1); }
 
@@ -175,3 +205,6 @@ BENCHMARK(bulk_read_program)->Iterations(1);
 BENCHMARK(bulk_read_plain)->Iterations(1);
 BENCHMARK(bulk_write_program)->Iterations(1);
 BENCHMARK(bulk_write_plain)->Iterations(1);
+BENCHMARK(stream_files_latency)->Iterations(1);
+BENCHMARK(descriptor_files_latency)->Iterations(1);
+BENCHMARK(byte_write_latency)->Iterations(1);

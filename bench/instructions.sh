@@ -7,6 +7,7 @@
 # iteration for a loop body, per span for a whole span).
 # Usage: bench/instructions.sh [bodies|spans|blocks|latency|all] [build directory] [span...]
 #        bench/instructions.sh unchanged BUILD OTHER_BUILD
+#        bench/instructions.sh exact BUILD OTHER_BUILD
 #   bodies  the loop bodies (ulvane-yelb-bench), about a minute each
 #   blocks  one block of each test of the comparison program
 #           (ulvane-yelb-block-bench) against the same calls written
@@ -15,6 +16,10 @@
 #   unchanged  the benchmark's span functions disassembled in two builds
 #           (span_disassembly.sh) and compared: the same instructions, or
 #           the difference
+#   exact   one block of each test counted within run_block alone (symbols
+#           bound at start), which repeats to the instruction from run to
+#           run, where a whole run's total varies by some hundreds: the
+#           block's program in two builds side by side
 #   latency a clock reading and a latency histogram's fill (the blocks'
 #           array against Boost.Histogram), per call, under a minute
 #   spans   whole byte-wise and bulk spans (ulvane-yelb-spans): the
@@ -35,6 +40,26 @@ if [[ $what == unchanged ]]; then
   if diff <(echo "$a") <(echo "$b"); then
     echo "the span functions are the same instructions in both builds ($(wc -l <<<"$a") lines)"
   fi
+  exit
+fi
+if [[ $what == exact ]]; then
+  a=$(realpath "$2")/bench/ulvane-yelb-block-bench
+  b=$(realpath "$3")/bench/ulvane-yelb-block-bench
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cd "$work"
+  within() {
+    LD_BIND_NOW=1 valgrind --tool=callgrind --callgrind-out-file=exact.out \
+      --toggle-collect='engine::run_block*' "$1" --benchmark_filter="^$2_program/" >/dev/null 2>&1
+    awk '/^summary:/ {print $2}' exact.out
+  }
+  printf '%-24s %16s %16s %10s\n' "block" "first (Ir)" "second (Ir)" "second-first"
+  for test in stream_files descriptor_files named_descriptor_files byte_write byte_read bulk_read \
+    bulk_write; do
+    first=$(within "$a" "$test")
+    second=$(within "$b" "$test")
+    printf '%-24s %16d %16d %10d\n' "$test" "$first" "$second" $((second - first))
+  done
   exit
 fi
 build=$(realpath "${2:-build/release}")

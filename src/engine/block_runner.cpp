@@ -51,13 +51,13 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threa
   const int slots = threads_ == 0 ? 1 : threads_;
   for (int n = 0; n < slots; n++) {
     workers_.push_back(std::make_unique<Worker>(threads_ == 0 ? -1 : n));
-    if (needs_buffer(test_.id)) workers_.back()->buffer = make_fill_buffer();
+    if (test_.needs_buffer) workers_.back()->buffer = make_fill_buffer();
   }
-  count_ = is_bulk(test_.id) ? file_length : 0;
+  count_ = test_.bulk ? file_length : 0;
   if (latency_) {
     const std::size_t calls = results::latency::calls_of(test_.words).size();
     round_latency_.assign(places_.size(), std::vector<results::latency::Histogram>(calls));
-    for (auto& worker : workers_) ready_latency(*worker, test_.words);
+    for (auto& worker : workers_) ready_latency(*worker, test_.id);
   }
 }
 
@@ -127,7 +127,7 @@ std::string FigureBlocks::figure_in(std::size_t place) const {
 
 test_outcome FigureBlocks::ready(Worker& worker) const {
   const test_outcome outcome = ready_block(worker, test_.id);
-  if (latency_ && outcome == outcome_measured) ready_latency(worker, test_.words);
+  if (latency_ && outcome == outcome_measured) ready_latency(worker, test_.id);
   return outcome;
 }
 
@@ -230,8 +230,8 @@ FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
 
 std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const {
   double scaled = seconds > 0 ? static_cast<double>(count) * block_seconds_ / seconds
-                              : static_cast<double>(largest_count(test_.id));
-  scaled = std::clamp(scaled, 1.0, static_cast<double>(largest_count(test_.id)));
+                              : static_cast<double>(test_.largest_count);
+  scaled = std::clamp(scaled, 1.0, static_cast<double>(test_.largest_count));
   return static_cast<std::int64_t>(std::llround(scaled));
 }
 
@@ -250,11 +250,11 @@ std::string FigureBlocks::probe_count() {
       if (m.outcome != outcome_measured) return failure_text(0, m);
       fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
     }
-    if (fastest >= block_seconds_ / 4 || probe >= largest_count(test_.id)) {
+    if (fastest >= block_seconds_ / 4 || probe >= test_.largest_count) {
       count_ = calibrated(probe, fastest);
       return "";
     }
-    probe = std::min(probe * 2, largest_count(test_.id));
+    probe = std::min(probe * 2, test_.largest_count);
   }
 }
 
@@ -265,7 +265,7 @@ RoundResult FigureBlocks::calibrate() {
     result.failure = problem;
     return result;
   }
-  if (!is_bulk(test_.id)) {
+  if (!test_.bulk) {
     if (std::string problem = probe_count(); !problem.empty()) {
       result.failure = problem;
       return result;
@@ -278,7 +278,7 @@ RoundResult FigureBlocks::calibrate() {
   result = run_round(0);
   if (!result.failure.empty() || result.interrupted) return result;
   // Round 0's blocks in every directory set the count of the rounds after.
-  if (!is_bulk(test_.id)) {
+  if (!test_.bulk) {
     double seconds = 0;
     for (const results::blocks::Block& b : result.blocks) seconds += b.seconds;
     count_ = calibrated(count_, seconds / static_cast<double>(result.blocks.size()));

@@ -13,29 +13,18 @@
 
 #include "common/tests.hpp"
 #include "engine/block_work.hpp"
+#include "engine/test_rows.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace engine {
 
-// A test as the benchmark knows it and as the summary and blocks.csv name it.
-struct FigureTest {
-  test_id id;
-  results::Test words;
-};
+// A test as the benchmark knows it and as the summary and blocks.csv name
+// it: its row, with all the engine does for it.
+using FigureTest = TestRow;
 
 // The six tests, in the order the benchmark runs them: the one list the
 // comparison measures by.
-inline constexpr FigureTest figure_tests[] = {
-    {test_stream_files, results::Test::files_streams},
-    {test_descriptor_files, results::Test::files_descriptors},
-    {test_bytewise_write, results::Test::bytewise_write},
-    {test_bytewise_read, results::Test::bytewise_read},
-    {test_bulk_read, results::Test::bulk_read},
-    {test_bulk_write, results::Test::bulk_write},
-};
-
-// Whether the test moves the whole file once a block (no count to scale).
-constexpr bool is_bulk(test_id test) { return test == test_bulk_read || test == test_bulk_write; }
+inline constexpr const TestRow (&figure_tests)[test_count] = test_rows;
 
 // Where a directory's blocks run: its label and its work subdirectory,
 // held open so that every block starts from it.

@@ -49,25 +49,25 @@ struct BlockTiming {
   test_outcome outcome = outcome_not_run;
 };
 
-// Whether the test's workers need a buffer.
-bool needs_buffer(test_id test);
-
 // A buffer of file_length fill bytes.
 std::shared_ptr<char[]> make_fill_buffer();
 
-// Makes what the test's blocks need in the current directory: the scratch
-// file filled to its full length for the reads. False when the file could
-// not be made. The worker's buffer must be set for the tests that need it.
+// Makes what the test's blocks need in the current directory (its row's
+// preparation: the scratch file filled to its full length for the
+// byte-wise read). False when the file could not be made. The worker's
+// buffer must be set for the tests that need it.
 bool prepare(Worker& worker, test_id test);
 
 // A block in three steps, so that a team's untimed work all lies outside
-// every thread's timed span: ready_block does the untimed work before the
-// span (opens the file, writes anew the file a bulk read reads, removes
-// the copy a bulk write makes) and returns outcome_measured when the block
+// every thread's timed span, each the step of the test's row
+// (test_rows.hpp): ready_block does the untimed work before the span
+// (opens the file, writes anew the file a bulk read reads, removes the
+// copy a bulk write makes) and returns outcome_measured when the block
 // can run; timed_block runs the timed span alone, count iterations (file
 // cycles or bytes; the bulk tests move the whole file once); finish_block
 // checks how its calls went, closes what ready_block opened and removes
-// the copy a bulk write made.
+// the copy a bulk write made, and keeps the streams' state for the
+// message before clearing it.
 test_outcome ready_block(Worker& worker, test_id test);
 BlockTiming timed_block(Worker& worker, test_id test, std::int64_t count);
 void finish_block(Worker& worker, test_id test, BlockTiming& timing);
@@ -77,10 +77,6 @@ BlockTiming run_block(Worker& worker, test_id test, std::int64_t count);
 
 // Removes the test's files from the current directory.
 void tidy(Worker& worker, test_id test);
-
-// The largest count of a test's block: the file's length for the
-// byte-wise tests, which stay within one file.
-std::int64_t largest_count(test_id test);
 
 // What an outcome other than measured means, for the message.
 const char* outcome_text(test_outcome outcome);

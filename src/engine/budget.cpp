@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/block_runner.hpp"
-#include "engine/latency_work.hpp"
+#include "engine/test_rows.hpp"
 #include "results/model/paired_blocks.hpp"
 
 namespace engine {
 
 double first_stage_estimate(test_id test, int directories, double block_seconds) {
-  const double block = is_bulk(test) ? bulk_block_allowance : block_seconds;
+  const double block = test_row(test).bulk ? bulk_block_allowance : block_seconds;
   const int rounds = results::blocks::first_stage_rounds(directories) + calibration_rounds;
   return rounds * 2.0 * directories * block;
 }
@@ -20,8 +19,8 @@ namespace {
 
 double rate_first_stages(int directories, double block_seconds) {
   double seconds = 0;
-  for (const FigureTest& test : figure_tests) {
-    seconds += 2 * first_stage_estimate(test.id, directories, block_seconds);  // both scopes
+  for (const TestRow& row : test_rows) {
+    seconds += 2 * first_stage_estimate(row.id, directories, block_seconds);  // both scopes
   }
   return seconds;
 }
@@ -30,9 +29,9 @@ double rate_first_stages(int directories, double block_seconds) {
 
 double latency_first_stages(int directories, double block_seconds) {
   double seconds = 0;
-  for (const FigureTest& test : figure_tests) {
-    if (has_latency(test.id))
-      seconds += 2 * first_stage_estimate(test.id, directories, block_seconds);
+  for (const TestRow& row : test_rows) {
+    if (row.latency != nullptr)
+      seconds += 2 * first_stage_estimate(row.id, directories, block_seconds);
   }
   return seconds;
 }

@@ -1,15 +1,15 @@
-// The latency blocks' timed loops. Each repeats the calls of its shared
-// body in src/phases (stream_file_cycle, descriptor_file_cycle, put_flush)
-// in the same order, with a clock reading between them.
+// The latency blocks' timed loops: the shared bodies of src/phases
+// (stream_file_cycle, descriptor_file_cycle, named_descriptor_file_cycle,
+// write_bytes_bytewise) run with a hook that reads the clock between their
+// calls. No file call is made here: a latency block makes exactly the
+// calls of the rate blocks and the benchmark, in their order.
 #include "engine/latency_work.hpp"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cstdio>
-
+#include "engine/test_rows.hpp"
 #include "phases/cycles.hpp"
+#include "phases/transfer_spans.hpp"
 
 namespace engine {
 
@@ -25,115 +25,108 @@ inline std::uint64_t now_ns() {
          static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-double seconds_between(std::uint64_t first, std::uint64_t last) {
-  return static_cast<double>(last - first) * 1e-9;
-}
+// The latency blocks' hook: a body's k-th reading into readings[k].
+struct ReadClock {
+  std::uint64_t* readings;
+  void operator()(std::int64_t k) const { readings[k] = now_ns(); }
+};
 
-void stream_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                      std::uint64_t& last) {
-  std::uint64_t t[6];
+// count cycles of Calls calls, each made by cycle(hook) with a reading
+// before its first call and after each; a cycle's readings go into the
+// histograms h[0 .. Calls - 1] after its last call. first is the reading
+// before the first cycle, last the final one.
+template <int Calls, typename Cycle>
+void cycle_latencies(std::int64_t count, rl::Histogram* h, std::uint64_t& first,
+                     std::uint64_t& last, Cycle cycle) {
+  std::uint64_t t[Calls + 1];
   first = now_ns();
   last = first;
   for (std::int64_t i = 0; i < count; i++) {
-    t[0] = now_ns();
-    w.out.open(w.name, std::ios::out | std::ios::binary);
-    t[1] = now_ns();
-    w.in.open(w.name, std::ios::in | std::ios::binary);
-    t[2] = now_ns();
-    w.in.close();
-    t[3] = now_ns();
-    w.out.close();
-    t[4] = now_ns();
-    std::remove(w.name);
-    t[5] = now_ns();
-    for (int c = 0; c < 5; c++) h[c].add(t[c + 1] - t[c]);
-    last = t[5];
+    cycle(ReadClock{t});
+    for (int c = 0; c < Calls; c++) h[c].add(t[c + 1] - t[c]);
+    last = t[Calls];
   }
 }
 
-void descriptor_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                          std::uint64_t& last) {
-  std::uint64_t t[4];
-  first = now_ns();
-  last = first;
-  for (std::int64_t i = 0; i < count; i++) {
-    // A thread of the team formats its name in every cycle, as the rate
-    // blocks do; before the first reading, as no call's part.
-    if (w.thread >= 0)
-      std::snprintf(w.name, sizeof w.name, "%s%d%s", thread_stem, w.thread, thread_extension);
-    t[0] = now_ns();
-    w.fd = open(w.name, O_RDWR | O_CREAT, 0777);
-    t[1] = now_ns();
-    close(w.fd);
-    t[2] = now_ns();
-    std::remove(w.name);
-    t[3] = now_ns();
-    for (int c = 0; c < 3; c++) h[c].add(t[c + 1] - t[c]);
-    last = t[3];
-  }
+// The latency span's seconds and rate from its first and last readings.
+BlockTiming timing_between(std::uint64_t first, std::uint64_t last, std::int64_t count) {
+  BlockTiming t;
+  t.seconds = static_cast<double>(last - first) * 1e-9;
+  t.rate = t.seconds > 0 ? static_cast<double>(count) / t.seconds : 0;
+  return t;
 }
 
-void bytewise_latencies(Worker& w, std::int64_t count, rl::Histogram* h, std::uint64_t& first,
-                        std::uint64_t& last) {
-  std::uint64_t t[bytewise_readings + 1];
-  first = now_ns();
-  last = first;
-  for (std::int64_t done = 0; done < count;) {
-    const std::int64_t left = count - done;
-    const int n = left < bytewise_readings ? static_cast<int>(left) : bytewise_readings;
-    t[0] = now_ns();
-    for (int k = 0; k < n; k++) {
-      put_flush(w.out);
-      t[k + 1] = now_ns();
-    }
-    for (int k = 0; k < n; k++) h[0].add(t[k + 1] - t[k]);
-    last = t[n];
-    done += n;
-  }
-}
+constexpr int row_calls(test_id test) { return test_row(test).calls.count; }
+
+// The model's calls are the cycles' own, as many as a cycle makes.
+static_assert(row_calls(test_stream_files) == stream_cycle_calls);
+static_assert(row_calls(test_descriptor_files) == descriptor_cycle_calls);
 
 }  // namespace
 
-bool has_latency(test_id test) {
-  return test == test_stream_files || test == test_descriptor_files || test == test_bytewise_write;
+namespace steps {
+
+BlockTiming stream_files_latencies(Worker& w, std::int64_t count) {
+  std::uint64_t first = 0, last = 0;
+  cycle_latencies<row_calls(test_stream_files)>(
+      count, w.latency.get(), first, last,
+      [&](ReadClock clock) { stream_file_cycle(w.out, w.in, w.name, clock); });
+  return timing_between(first, last, count);
 }
 
-void ready_latency(Worker& worker, results::Test test) {
-  const std::size_t calls = rl::calls_of(test).size();
+BlockTiming descriptor_files_latencies(Worker& w, std::int64_t count) {
+  constexpr int calls = row_calls(test_descriptor_files);
+  std::uint64_t first = 0, last = 0;
+  if (w.thread < 0) {
+    cycle_latencies<calls>(count, w.latency.get(), first, last,
+                           [&](ReadClock clock) { descriptor_file_cycle(w.name, w.fd, clock); });
+  } else {
+    // A thread of the team formats its name in every cycle, as the rate
+    // blocks do; before the first reading, as no call's part.
+    cycle_latencies<calls>(count, w.latency.get(), first, last, [&](ReadClock clock) {
+      named_descriptor_file_cycle(w.name, sizeof w.name, w.thread, w.fd, clock);
+    });
+  }
+  return timing_between(first, last, count);
+}
+
+// The byte-wise write's readings, bytewise_readings puts at a time: the
+// histogram of its one call is filled after each group's last put and
+// flush.
+BlockTiming bytewise_write_latencies(Worker& w, std::int64_t count) {
+  static_assert(row_calls(test_bytewise_write) == 1);
+  rl::Histogram& h = w.latency[0];
+  std::uint64_t t[bytewise_readings + 1];
+  const std::uint64_t first = now_ns();
+  std::uint64_t last = first;
+  for (std::int64_t done = 0; done < count;) {
+    const std::int64_t left = count - done;
+    const int n = left < bytewise_readings ? static_cast<int>(left) : bytewise_readings;
+    write_bytes_bytewise(w.out, n, ReadClock{t});
+    for (int k = 0; k < n; k++) h.add(t[k + 1] - t[k]);
+    last = t[n];
+    done += n;
+  }
+  return timing_between(first, last, count);
+}
+
+}  // namespace steps
+
+void ready_latency(Worker& worker, test_id test) {
+  const auto calls = static_cast<std::size_t>(test_row(test).calls.count);
   if (!worker.latency) worker.latency = std::make_unique<rl::Histogram[]>(calls);
   for (std::size_t c = 0; c < calls; c++) worker.latency[c].clear();
 }
 
 BlockTiming timed_latency_block(Worker& w, test_id test, std::int64_t count) {
-  BlockTiming t;
-  std::uint64_t first = 0, last = 0;
-  switch (test) {
-    case test_stream_files:
-      stream_latencies(w, count, w.latency.get(), first, last);
-      break;
-    case test_descriptor_files:
-      descriptor_latencies(w, count, w.latency.get(), first, last);
-      break;
-    case test_bytewise_write:
-      bytewise_latencies(w, count, w.latency.get(), first, last);
-      break;
-    default:
-      return t;
-  }
-  t.seconds = seconds_between(first, last);
-  t.rate = t.seconds > 0 ? static_cast<double>(count) / t.seconds : 0;
-  return t;
+  const TestRow& row = test_row(test);
+  return row.latency != nullptr ? row.latency(w, count) : BlockTiming{};
 }
 
-const char* failed_call(const Worker& w, test_id test) {
-  switch (test) {
-    case test_stream_files:
-      return w.out_failed ? "open-output" : "open-input";
-    case test_descriptor_files:
-      return "open";
-    default:
-      return "put-flush";
-  }
+std::string_view failed_call(const Worker& w, test_id test) {
+  const TestRow& row = test_row(test);
+  return rl::calls[row.calls.first + (w.out_failed ? row.failed_output_call : row.failed_call)]
+      .name;
 }
 
 }  // namespace engine

@@ -84,9 +84,16 @@ inline void write_copy(std::ofstream& out, const char* name, const char* data, s
 // Count-taking forms of the byte-wise passes, for work measured in blocks
 // of a chosen length rather than over the whole file: count flushed bytes
 // written, or count synchronised bytes read, from wherever the stream
-// stands. The fixed-length spans above keep their own loops.
-inline void write_bytes_bytewise(std::ofstream& out, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; i++) put_flush(out);
+// stands. The fixed-length spans above keep their own loops. The write's
+// hook is called with 0 before the first put and flush and with k after
+// the k-th, as a cycle's between its calls.
+template <typename Between = nothing_between>
+inline void write_bytes_bytewise(std::ofstream& out, std::int64_t count, Between between = {}) {
+  between(0);
+  for (std::int64_t i = 0; i < count; i++) {
+    put_flush(out);
+    between(i + 1);
+  }
 }
 
 inline void read_bytes_bytewise(std::ifstream& in, char& c, std::int64_t count) {
