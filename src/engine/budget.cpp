@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/figure_plan.hpp"
 #include "engine/test_rows.hpp"
 #include "results/model/paired_blocks.hpp"
 
@@ -15,31 +16,13 @@ double first_stage_estimate(test_id test, int directories, double block_seconds)
   return rounds * 2.0 * directories * block;
 }
 
-namespace {
-
-double rate_first_stages(int directories, double block_seconds) {
-  double seconds = 0;
-  for (const TestRow& row : test_rows) {
-    seconds += 2 * first_stage_estimate(row.id, directories, block_seconds);  // both scopes
-  }
-  return seconds;
-}
-
-}  // namespace
-
 double latency_first_stages(int directories, double block_seconds) {
-  double seconds = 0;
-  for (const TestRow& row : test_rows) {
-    if (row.latency != nullptr)
-      seconds += 2 * first_stage_estimate(row.id, directories, block_seconds);
-  }
-  return seconds;
+  return first_stages(plan_figures(directories, true, 1, block_seconds), FigureKind::latency);
 }
 
 double shortest_budget(int directories, double block_seconds, bool latency) {
-  double seconds = directories >= 2 ? rate_first_stages(directories, block_seconds) : 0;
-  if (latency) seconds += latency_first_stages(directories, block_seconds);
-  return std::ceil(seconds);
+  const std::vector<PlannedFigure> plan = plan_figures(directories, latency, 1, block_seconds);
+  return std::ceil(first_stages(plan, FigureKind::rate) + first_stages(plan, FigureKind::latency));
 }
 
 double rate_budget(double budget_seconds, int directories, double block_seconds, bool latency) {

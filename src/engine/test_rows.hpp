@@ -31,7 +31,9 @@ struct TimedCalls {
 constexpr TimedCalls calls_in_model(results::Test test) {
   TimedCalls found;
   for (int c = 0; c < results::latency::call_count; c++) {
-    if (results::latency::calls[c].test != test) continue;
+    if (results::latency::calls[c].test != test ||
+        results::latency::calls[c].kind != results::latency::CallKind::timed)
+      continue;
     if (found.count == 0) found.first = c;
     found.count++;
   }

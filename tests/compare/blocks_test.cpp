@@ -11,6 +11,8 @@
 
 #include "../common/files.hpp"
 #include "engine/block_runner.hpp"
+#include "engine/budget.hpp"
+#include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
 #include "run_compare.hpp"
 
@@ -51,6 +53,41 @@ class Places {
 // B C A A C B, C A B B A C), at one count in every directory, which round 0
 // sets once for the rounds after, each round in a fresh subdirectory of
 // every directory; the files are gone afterwards.
+// One plan of the figures: the rate figures (every test in one thread,
+// then in the team), then the latency figures likewise; the shortest
+// budget is its first stages together.
+TEST(Blocks, ThePlanListsTheFiguresInTheirMeasuringOrder) {
+  struct Case {
+    int directories;
+    bool latency;
+    std::size_t rates, latencies;
+  } cases[] = {{2, false, 12, 0}, {2, true, 12, 6}, {3, true, 12, 6}, {1, true, 0, 6}};
+  for (const Case& c : cases) {
+    const std::vector<PlannedFigure> plan = plan_figures(c.directories, c.latency, 4, 0.05);
+    ASSERT_EQ(plan.size(), c.rates + c.latencies) << c.directories;
+    double seconds = 0;
+    for (std::size_t i = 0; i < plan.size(); i++) {
+      const bool rate = i < c.rates;
+      const std::size_t per_scope = rate ? 6 : 3;
+      const std::size_t at = rate ? i : i - c.rates;
+      EXPECT_EQ(plan[i].kind, rate ? FigureKind::rate : FigureKind::latency);
+      EXPECT_EQ(plan[i].threads, at < per_scope ? 0 : 4);
+      EXPECT_TRUE(rate || has_latency(plan[i].test->id));
+      if (rate) {
+        EXPECT_EQ(plan[i].test->id, static_cast<test_id>(at % per_scope));
+      }
+      EXPECT_EQ(plan[i].first_stage_seconds,
+                first_stage_estimate(plan[i].test->id, c.directories, 0.05));
+      seconds += plan[i].first_stage_seconds;
+    }
+    EXPECT_EQ(shortest_budget(c.directories, 0.05, c.latency), std::ceil(seconds));
+  }
+  // 53 s for two directories' rate figures; 80 s with latency; 8 s for one.
+  EXPECT_EQ(shortest_budget(2, 0.05, false), 53);
+  EXPECT_EQ(shortest_budget(2, 0.05, true), 80);
+  EXPECT_EQ(shortest_budget(1, 0.05, true), 8);
+}
+
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
   struct Case {
     int directories;

@@ -30,8 +30,8 @@
 #include "compare/signals.hpp"
 #include "engine/block_runner.hpp"
 #include "engine/budget.hpp"
+#include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
-#include "engine/latency_work.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
@@ -42,43 +42,6 @@ namespace compare::blocks {
 namespace {
 
 constexpr const char* program = program_name;
-
-// One headline figure: a test, in one thread (threads 0) or in the team.
-struct Figure {
-  engine::FigureTest test;
-  int threads;
-  results::Scope scope() const {
-    return threads == 0 ? results::Scope::single : results::Scope::overall;
-  }
-};
-
-// The twelve figures in the order they are measured: the six tests in one
-// thread, then in the team.
-std::vector<Figure> all_figures(int threads) {
-  std::vector<Figure> figures;
-  for (int team : {0, threads}) {
-    for (const engine::FigureTest& test : engine::figure_tests) figures.push_back({test, team});
-  }
-  return figures;
-}
-
-// The latency figures, after the rate figures: the tests that have them
-// in one thread, then in the team.
-std::vector<Figure> latency_figures(int threads) {
-  std::vector<Figure> figures;
-  for (int team : {0, threads}) {
-    for (const engine::FigureTest& test : engine::figure_tests) {
-      if (engine::has_latency(test.id)) figures.push_back({test, team});
-    }
-  }
-  return figures;
-}
-
-// How many figures the comparison measures.
-int figures_measured(int directories, bool latency, int threads) {
-  const int rates = directories >= 2 ? static_cast<int>(all_figures(threads).size()) : 0;
-  return rates + (latency ? static_cast<int>(latency_figures(threads).size()) : 0);
-}
 
 struct Directory {
   Target target;
@@ -184,53 +147,17 @@ struct Measured {
   std::string failure;
 };
 
-// The latency figures, in the time the rate figures left: each its
-// share of what is left, none begun that its first stage cannot fit in.
-void measure_latency(const BlocksOptions& asked, const std::vector<engine::Place>& places,
-                     int threads, int figures_before, std::chrono::steady_clock::time_point begin,
-                     BlockProgress& progress, results::blocks::BlocksComparison& comparison,
-                     Measured& measured) {
-  auto spent = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  };
-  auto time_left = [&] { return asked.time_seconds - spent(); };
-  const std::vector<Figure> figures = latency_figures(threads);
-  const int d = static_cast<int>(places.size());
-  for (std::size_t i = 0; i < figures.size(); i++) {
-    const Figure& figure = figures[i];
-    const int number = figures_before + static_cast<int>(i) + 1;
-    const double needed = engine::first_stage_estimate(figure.test.id, d, asked.block_seconds);
-    if (const double left = time_left(); left < needed) {
-      comparison.latency_unfinished.push_back(
-          {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
-      continue;
-    }
-    engine::FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds,
-                                interrupted_now, true);
-    const double share =
-        engine::next_share(asked.time_seconds, spent(), static_cast<int>(figures.size() - i));
-    engine::FigureRecord record = engine::run_latency_figure(
-        [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(), d, share,
-        time_left, comparison.latency,
-        [&](const engine::FigureRecord& r) { progress.round(number, r); });
-    if (!record.failure.empty()) {
-      measured.failure = record.failure;
-      return;
-    }
-    if (record.interrupted) return;
-    progress.settled(number, record);
-  }
-}
-
-// Measures the figures in order until one fails or a signal comes; a
-// figure whose first stage the time left cannot hold is not begun.
-Measured measure_figures(const Options& options, const std::vector<engine::Place>& places,
-                         int threads, BlockProgress& progress,
+// Measures the plan's figures in order until one fails or a signal
+// comes. The rate figures share the part of the budget the latency
+// figures leave them, the latency figures what is left after the rate
+// figures; a figure whose first stage the time left cannot hold is not
+// begun, and the comparison records it.
+Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::Place>& places,
+                         const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
                          results::blocks::BlocksComparison& comparison) {
   // The team: every region with exactly the threads asked for.
   omp_set_dynamic(0);
   omp_set_max_active_levels(1);
-  const BlocksOptions& asked = options.blocks;
   const auto begin = std::chrono::steady_clock::now();
   auto spent = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -238,27 +165,34 @@ Measured measure_figures(const Options& options, const std::vector<engine::Place
   const int d = static_cast<int>(places.size());
   const double rates_until =
       engine::rate_budget(asked.time_seconds, d, asked.block_seconds, asked.latency);
-  auto time_left = [&] { return rates_until - spent(); };
-  const std::vector<Figure> figures = d >= 2 ? all_figures(threads) : std::vector<Figure>{};
   Measured measured;
-  for (std::size_t i = 0; i < figures.size(); i++) {
-    const Figure& figure = figures[i];
+  for (std::size_t i = 0; i < plan.size(); i++) {
+    if (interrupted_now()) break;
+    const engine::PlannedFigure& figure = plan[i];
+    const bool rate = figure.kind == engine::FigureKind::rate;
     const int number = static_cast<int>(i) + 1;
-    const double needed = engine::first_stage_estimate(figure.test.id, d, asked.block_seconds);
+    const double until = rate ? rates_until : asked.time_seconds;
+    auto time_left = [&] { return until - spent(); };
+    const double needed = figure.first_stage_seconds;
     const double left = time_left();
+    std::vector<results::blocks::Unfinished>& unfinished =
+        rate ? comparison.unfinished : comparison.latency_unfinished;
     if (left < needed) {
-      comparison.unfinished.push_back(
-          {figure.test.words, figure.scope(), 0, std::max(0.0, left), needed});
+      unfinished.push_back({figure.test->words, figure.scope(), 0, std::max(0.0, left), needed});
       continue;
     }
-    engine::FigureBlocks blocks(places, figure.test, figure.threads, asked.block_seconds,
-                                interrupted_now);
+    engine::FigureBlocks blocks(places, *figure.test, figure.threads, asked.block_seconds,
+                                interrupted_now, !rate);
     const double share =
-        engine::next_share(rates_until, spent(), static_cast<int>(figures.size() - i));
-    engine::FigureRecord record = engine::run_figure(
-        [&](int round) { return blocks.next(round); }, figure.test.words, figure.scope(),
-        comparison.directories, comparison.settings, share, time_left, comparison.blocks,
-        [&](const engine::FigureRecord& r) { progress.round(number, r); });
+        engine::next_share(until, spent(), engine::figures_left(plan, i, figure.kind));
+    auto source = [&](int round) { return blocks.next(round); };
+    auto after_round = [&](const engine::FigureRecord& r) { progress.round(number, r); };
+    const engine::FigureRecord record =
+        rate ? engine::run_figure(source, figure.test->words, figure.scope(),
+                                  comparison.directories, comparison.settings, share, time_left,
+                                  comparison.blocks, after_round)
+             : engine::run_latency_figure(source, figure.test->words, figure.scope(), d, share,
+                                          time_left, comparison.latency, after_round);
     if (record.overrun > 0) {
       comparison.overruns.push_back(
           {record.test, record.scope, record.share, record.first_stage_seconds});
@@ -268,15 +202,11 @@ Measured measure_figures(const Options& options, const std::vector<engine::Place
       break;
     }
     if (record.interrupted) break;
-    if (record.out_of_time && record.rounds < record.first_stage) {
-      comparison.unfinished.push_back(
-          {figure.test.words, figure.scope(), record.rounds, std::max(0.0, left), needed});
+    if (rate && record.out_of_time && record.rounds < record.first_stage) {
+      unfinished.push_back(
+          {figure.test->words, figure.scope(), record.rounds, std::max(0.0, left), needed});
     }
     progress.settled(number, record);
-  }
-  if (asked.latency && measured.failure.empty() && interruption() == 0) {
-    measure_latency(asked, places, threads, static_cast<int>(figures.size()), begin, progress,
-                    comparison, measured);
   }
   return measured;
 }
@@ -357,11 +287,12 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   comparison.time_budget_seconds = options.blocks.time_seconds;
   comparison.block_seconds = options.blocks.block_seconds;
   comparison.latency_measured = options.blocks.latency;
-  BlockProgress progress(
-      err, err_is_terminal,
-      figures_measured(static_cast<int>(places.size()), options.blocks.latency, threads),
-      options.blocks.time_seconds);
-  const Measured measured = measure_figures(options, places, threads, progress, comparison);
+  const std::vector<engine::PlannedFigure> plan =
+      engine::plan_figures(static_cast<int>(places.size()), options.blocks.latency, threads,
+                           options.blocks.block_seconds);
+  BlockProgress progress(err, err_is_terminal, static_cast<int>(plan.size()),
+                         options.blocks.time_seconds);
+  const Measured measured = measure_figures(options.blocks, places, plan, progress, comparison);
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
   if (home >= 0) ::close(home);
