@@ -38,7 +38,7 @@ struct FigureBlocks::Measured {
   std::string problem;  // a failure no outcome names
 };
 
-FigureBlocks::FigureBlocks(std::vector<Place> places, FigureTest test, int threads,
+FigureBlocks::FigureBlocks(std::vector<Place> places, TestRow test, int threads,
                            double block_seconds, std::function<bool()> interrupted, bool latency)
     : places_(std::move(places)),
       test_(test),

@@ -18,14 +18,6 @@
 
 namespace engine {
 
-// A test as the benchmark knows it and as the summary and blocks.csv name
-// it: its row, with all the engine does for it.
-using FigureTest = TestRow;
-
-// The six tests, in the order the benchmark runs them: the one list the
-// comparison measures by.
-inline constexpr const TestRow (&figure_tests)[test_count] = test_rows;
-
 // Where a directory's blocks run: its label and its work subdirectory,
 // held open so that every block starts from it.
 struct Place {
@@ -62,7 +54,7 @@ class FigureBlocks {
  public:
   // With latency, the blocks time every call on its own (latency_work.hpp)
   // and the rounds give latency rows; their rates only set the count.
-  FigureBlocks(std::vector<Place> places, FigureTest test, int threads, double block_seconds,
+  FigureBlocks(std::vector<Place> places, TestRow test, int threads, double block_seconds,
                std::function<bool()> interrupted, bool latency = false);
   ~FigureBlocks();
   FigureBlocks(const FigureBlocks&) = delete;
@@ -108,7 +100,7 @@ class FigureBlocks {
   void gather_latency(std::size_t place);
 
   std::vector<Place> places_;
-  FigureTest test_;
+  TestRow test_;
   int threads_;  // 0: the single-thread scope
   double block_seconds_;
   std::function<bool()> interrupted_;

@@ -11,7 +11,7 @@ std::vector<PlannedFigure> plan_figures(int directories, bool latency, int threa
   auto add = [&](FigureKind kind) {
     for (int team : {0, threads}) {
       for (const TestRow& row : test_rows) {
-        if (kind == FigureKind::latency && row.latency == nullptr) continue;
+        if (kind == FigureKind::latency && !has_latency(row.id)) continue;
         plan.push_back(
             {kind, &row, team, first_stage_estimate(row.id, directories, block_seconds)});
       }

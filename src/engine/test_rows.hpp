@@ -124,24 +124,22 @@ constexpr const TestRow& test_row(test_id test) { return test_rows[test]; }
 constexpr bool is_bulk(test_id test) { return test_row(test).bulk; }
 
 // Whether the test has latency figures.
-constexpr bool has_latency(test_id test) { return test_row(test).latency != nullptr; }
+constexpr bool has_latency(test_id test) { return test_row(test).calls.count != 0; }
 
 // What the rows must hold together with the model, checked as the engine
-// is compiled: every test at its place, with its two steps around the
-// span; the tests that time calls are the model's latency tests in its
-// order, each with a latency span, all the model's calls of its test and
-// none of another's, and failures that point at one of them.
+// is compiled: every test at its place; the tests that time calls are the
+// model's latency tests in its order, each with all the model's calls of
+// its test and none of another's, and failures that point at one of them.
+// (Whether the steps are set is a test's to check: a function's address
+// is no constant under the sanitizers.)
 consteval bool rows_agree_with_model() {
   if (std::size(test_rows) != test_count) return false;
   std::size_t timing = 0;
   for (int t = 0; t < test_count; t++) {
     const TestRow& row = test_rows[t];
-    if (row.id != t || row.timed == nullptr || row.finish == nullptr) return false;
+    if (row.id != t) return false;
     const TimedCalls model = calls_in_model(row.words);
-    if (row.latency == nullptr) {
-      if (row.calls.count != 0) return false;
-      continue;
-    }
+    if (row.calls.count == 0) continue;
     if (timing >= std::size(results::latency::latency_tests) ||
         results::latency::latency_tests[timing++] != row.words)
       return false;

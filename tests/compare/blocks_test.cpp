@@ -53,6 +53,16 @@ class Places {
 // B C A A C B, C A B B A C), at one count in every directory, which round 0
 // sets once for the rounds after, each round in a fresh subdirectory of
 // every directory; the files are gone afterwards.
+// Every test's row has its span and the steps around it, and a latency
+// span exactly when it times calls.
+TEST(Blocks, EveryRowHasItsSpanAndSteps) {
+  for (const TestRow& row : test_rows) {
+    EXPECT_NE(row.timed, nullptr) << results::test_name(row.words);
+    EXPECT_NE(row.finish, nullptr) << results::test_name(row.words);
+    EXPECT_EQ(row.latency != nullptr, row.calls.count != 0) << results::test_name(row.words);
+  }
+}
+
 // One plan of the figures: the rate figures (every test in one thread,
 // then in the team), then the latency figures likewise; the shortest
 // budget is its first stages together.
@@ -91,13 +101,12 @@ TEST(Blocks, ThePlanListsTheFiguresInTheirMeasuringOrder) {
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {
   struct Case {
     int directories;
-    FigureTest test;
+    TestRow test;
     int threads;          // 0: the single-thread scope
     std::string letters;  // rounds 0, 1 and 2
-  } cases[] = {
-      {2, figure_tests[1], 0, "abba baab abba"}, {3, figure_tests[0], 0, "abccba bcaacb cabbac"},
-      {2, figure_tests[2], 2, "abba baab abba"}, {2, figure_tests[3], 0, "abba baab abba"},
-      {2, figure_tests[4], 2, "abba baab abba"}, {2, figure_tests[5], 0, "abba baab abba"}};
+  } cases[] = {{2, test_rows[1], 0, "abba baab abba"}, {3, test_rows[0], 0, "abccba bcaacb cabbac"},
+               {2, test_rows[2], 2, "abba baab abba"}, {2, test_rows[3], 0, "abba baab abba"},
+               {2, test_rows[4], 2, "abba baab abba"}, {2, test_rows[5], 0, "abba baab abba"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.letters + " test " + std::to_string(c.test.id) + " threads " +
                  std::to_string(c.threads));

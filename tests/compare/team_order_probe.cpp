@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     fs::create_directory(work);
     places.push_back({label, work.string(), ::open(work.c_str(), O_RDONLY | O_DIRECTORY)});
   }
-  for (const engine::FigureTest& test : engine::figure_tests) {
+  for (const engine::TestRow& test : engine::test_rows) {
     if (!engine::is_bulk(test.id)) continue;
     engine::FigureBlocks blocks(places, test, 2, 0.01, [] { return false; });
     for (int round = 0; round < 3; round++) {
