@@ -29,16 +29,19 @@ bool open_standard_descriptors() {
   return true;
 }
 
-bool lock_working_directory() {
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;  // not even readable: nothing to lock, as without locks
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    directory_lock = fd;
-    return true;
-  }
+int lock_directory(const char* path) {
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;  // not even readable: nothing to lock, as without locks
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   const bool held_elsewhere = errno == EWOULDBLOCK;
   close(fd);
-  return !held_elsewhere;
+  return held_elsewhere ? lock_busy : -1;
+}
+
+bool lock_working_directory() {
+  const int fd = lock_directory(".");
+  if (fd >= 0) directory_lock = fd;
+  return fd != lock_busy;
 }
 
 const char* obstacle_at(const char* name) {

@@ -17,6 +17,14 @@ bool open_standard_descriptors();
 // system offers no lock the run goes ahead without one.
 bool lock_working_directory();
 
+// The same lock on the directory at path, for a program that measures
+// other directories than its own (the comparison): the descriptor that
+// holds it (to be closed to give it back), -1 where the directory cannot
+// be opened or the file system offers no lock, and lock_busy when another
+// process holds it.
+inline constexpr int lock_busy = -2;
+int lock_directory(const char* path);
+
 // What stands at name, when it is something the run must not write to: a
 // symbolic link, a directory, a FIFO, a socket, a device, or a regular file
 // with more than one name. Null when nothing is there or it is a regular

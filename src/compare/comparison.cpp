@@ -18,6 +18,7 @@
 #include "common/file_names.hpp"
 #include "compare/benchmark_path.hpp"
 #include "compare/benchmark_run.hpp"
+#include "compare/directory_locks.hpp"
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
@@ -321,6 +322,12 @@ int run_comparison(const Options& options, std::ostream& out, std::ostream& err,
                    bool err_is_terminal) {
   Setup setup;
   if (std::string problem = check_everything(options, setup); !problem.empty()) {
+    return refused(err, problem);
+  }
+  // Held until the comparison ends, so that no other comparison or run
+  // measures these directories meanwhile.
+  DirectoryLocks locks;
+  if (std::string problem = locks.take(setup.preflight.targets); !problem.empty()) {
     return refused(err, problem);
   }
   tell_team_size(err, options.threads, setup.threads);

@@ -177,6 +177,39 @@ TEST_F(BlocksCli, AWorkSubdirectoryInTheWayIsARefusal) {
   EXPECT_TRUE(entries(elsewhere).empty());
 }
 
+// While a comparison measures a directory, a second comparison of it and
+// a benchmark run in it are refused before they measure anything, and
+// leave nothing behind; the first goes on.
+TEST_F(BlocksCli, ADirectoryBeingComparedIsNotMeasuredTwice) {
+  fs::path c = temp_.path() / "c";
+  fs::create_directory(c);
+  fs::path second_out = temp_.path() / "second";
+  compare_test::Outcome second, run;
+  auto first = run_compare(
+      {"--threads", "1", "--time", "10m", "--out", out_.string(), a_.string(), b_.string()}, {},
+      temp_.path(), [&](pid_t pid) {
+        for (int i = 0; i < 1000 && entries(a_).empty(); i++) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        second =
+            run_compare({"--threads", "1", "--out", second_out.string(), c.string(), a_.string()},
+                        {}, temp_.path());
+        run = run_compare({}, {"ULVANE_YELB_STATUS=0"}, a_, {}, ULVANE_YELB_BINARY);
+        ::kill(pid, SIGINT);
+      });
+  EXPECT_EQ(first.status, 128 + SIGINT) << first.err;
+  EXPECT_EQ(second.status, 2) << second.err;
+  EXPECT_NE(second.err.find(a_.string() + ": another comparison (process "), std::string::npos)
+      << second.err;
+  EXPECT_NE(second.err.find(") is measuring it (nothing was run)\n"), std::string::npos)
+      << second.err;
+  EXPECT_FALSE(fs::exists(second_out));
+  EXPECT_TRUE(entries(c).empty());
+  EXPECT_EQ(run.status, 4) << run.err;
+  EXPECT_TRUE(entries(a_).empty());
+  EXPECT_TRUE(entries(b_).empty());
+}
+
 // OMP_THREAD_LIMIT below --threads: the smaller team is told as it starts.
 TEST_F(BlocksCli, ATeamSmallerThanAskedIsTold) {
   auto result = run_compare(

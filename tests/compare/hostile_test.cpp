@@ -100,14 +100,18 @@ TEST_F(Comparison, TheProgressLineFitsANarrowTerminal) {
 }
 
 // Two comparisons started together in one directory with the default
-// output name: each fills a folder of its own.
+// output name: each fills a folder of its own. (They measure directories
+// of their own: one directory is never measured by two at once.)
 TEST_F(Comparison, TwoComparisonsStartedTogetherNeverShareAnOutputFolder) {
   fs::path here = temp_.path() / "here";
   fs::create_directory(here);
+  const fs::path c = temp_.path() / "c", d = temp_.path() / "d";
+  fs::create_directory(c);
+  fs::create_directory(d);
   compare_test::Outcome second;
   auto first =
       run_compare(args({"--runs", "2", a_.string(), b_.string()}), env(), here, [&](pid_t) {
-        second = run_compare(args({"--runs", "2", a_.string(), b_.string()}), env(), here);
+        second = run_compare(args({"--runs", "2", c.string(), d.string()}), env(), here);
       });
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
@@ -116,8 +120,12 @@ TEST_F(Comparison, TwoComparisonsStartedTogetherNeverShareAnOutputFolder) {
   for (const std::string& folder : folders) {
     EXPECT_TRUE(folder.starts_with("ulvane-yelb-compare-")) << folder;
     // Two runs a group, the environment, and no marker left.
-    EXPECT_EQ(entries(here / folder / "a").size(), 3u) << folder;
-    EXPECT_EQ(entries(here / folder), (std::vector<std::string>{"a", "b"})) << folder;
+    const std::vector<std::string> groups = entries(here / folder);
+    ASSERT_EQ(groups.size(), 2u) << folder;
+    EXPECT_TRUE(groups == (std::vector<std::string>{"a", "b"}) ||
+                groups == (std::vector<std::string>{"c", "d"}))
+        << folder;
+    EXPECT_EQ(entries(here / folder / groups[0]).size(), 3u) << folder;
   }
   for (const auto* result : {&first, &second}) {
     EXPECT_EQ(count_of(result->out, ": 2 runs, "), 2u) << result->out;

@@ -20,6 +20,7 @@
 #include "compare/benchmark_path.hpp"
 #include "compare/blocks/block_progress.hpp"
 #include "compare/blocks/blocks_output.hpp"
+#include "compare/directory_locks.hpp"
 #include "compare/environment_probe.hpp"
 #include "compare/file_moves.hpp"
 #include "compare/leftovers.hpp"
@@ -243,6 +244,12 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   Preflight preflight =
       check_before_running(options.directories, options.out, room_needed(threads), options.svg);
   if (!preflight.problem.empty()) return refused(err, preflight.problem);
+  // Held until the comparison ends, so that no other comparison or run
+  // measures these directories meanwhile.
+  DirectoryLocks locks;
+  if (std::string problem = locks.take(preflight.targets); !problem.empty()) {
+    return refused(err, problem);
+  }
   tell_team_size(err, options.threads, threads);
   // Blocked from here, so that an ending signal is taken between blocks,
   // never inside one.
