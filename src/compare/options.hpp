@@ -28,5 +28,8 @@ struct Options {
 inline constexpr int exit_all_ran = 0;
 inline constexpr int exit_run_failed = 1;
 inline constexpr int exit_refused = 2;
+// Blocks: everything ran, but the time budget ended a figure before its
+// first stage was in, or before it began.
+inline constexpr int exit_out_of_time = 3;
 
 }  // namespace compare

@@ -4,8 +4,12 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "../common/files.hpp"
 #include "run_compare.hpp"
@@ -101,6 +105,34 @@ TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
   EXPECT_EQ(test_support::read_file(out_ / "latency.csv"),
             "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns\n");
   EXPECT_TRUE(entries(a_).empty());
+}
+
+// The process stopped past its whole budget just after it began: the
+// figures the time left cannot hold are not begun, the table says so of
+// each in the rate figures' words, and the status is 3, not 0.
+TEST_F(LatencyCli, FiguresTheTimeCannotHoldAreToldAndNotStatusZero) {
+  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.001", "--time",
+                             "1s", "--out", out_.string(), a_.string()},
+                            {}, temp_.path(), [&](pid_t pid) {
+                              for (int i = 0; i < 1000 && entries(a_).empty(); i++) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                              }
+                              ::kill(pid, SIGSTOP);
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                              ::kill(pid, SIGCONT);
+                            });
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find(" not measured in full within --time (the summary names "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("Not measured: bytewise-write overall (not started: "),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(test_support::read_file(out_ / "comparison.json").find("\"latency_unfinished\": [\n"),
+            std::string::npos);
+  EXPECT_TRUE(entries(a_).empty());
+  auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.out, result.out) << again.err;
 }
 
 TEST_F(LatencyCli, RefusalsComeBeforeAnythingIsMeasured) {

@@ -213,9 +213,19 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
 }
 
 // The exit status and what standard error says of the ending.
-int ending_status(const Measured& measured, const std::vector<std::string>& leftovers,
-                  std::ostream& err) {
+int ending_status(const Measured& measured, const results::blocks::BlocksComparison& comparison,
+                  const std::vector<std::string>& leftovers, std::ostream& err) {
   int status = exit_all_ran;
+  const std::size_t short_of_time =
+      comparison.unfinished.size() + comparison.latency_unfinished.size();
+  if (short_of_time > 0 && measured.failure.empty()) {
+    err << program << ": " << short_of_time
+        << (short_of_time == 1 ? " figure was" : " figures were")
+        << " not measured in full within --time (the summary names "
+        << (short_of_time == 1 ? "it" : "them") << "); a longer --time gives "
+        << (short_of_time == 1 ? "it its" : "them their") << " rounds\n";
+    status = exit_out_of_time;
+  }
   if (!measured.failure.empty()) {
     err << program << ": a call failed in a block: " << measured.failure
         << "; that figure and the ones after it were not measured\n";
@@ -303,7 +313,7 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
   if (home >= 0) ::close(home);
-  int status = ending_status(measured, leftovers, err);
+  int status = ending_status(measured, comparison, leftovers, err);
   if (const int signal = interruption(); signal != 0) comparison.stopped_by = signal;
   if (!write_outputs(comparison, claim.path(), options.svg, out, err)) status = exit_run_failed;
   out.flush();

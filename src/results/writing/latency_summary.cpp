@@ -100,6 +100,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   if (std::none_of(table.distributions.begin(), table.distributions.end(),
                    [](const CallDistribution& d) { return is_timed(d); })) {
     out << "No latency figure was measured.\n";
+    write_missing_figures(out, analysis);
     return;
   }
   GridRow heading{"test", "scope", "call", "group", "count", "mean"};
