@@ -17,6 +17,7 @@
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
+#include "results/usage_error.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
                  "blocks (default): paired short blocks in this process; runs: whole runs of the "
                  "benchmark (default when --runs, --order or --benchmark is given)")
       ->type_name("blocks|runs")
-      ->check(CLI::IsMember({"blocks", "runs"}));
+      ->check(results::one_of({"blocks", "runs"}));
   app.add_option("--block-seconds", options.blocks.block_seconds,
                  "blocks: the length each block is scaled to (default 0.05)")
       ->type_name("S")
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
          "runs: interleaved (default): A B B A A B ...; sequential: A A A ... B B B ..., which "
          "mistakes drift over time for a difference and is there to show it")
       ->type_name("interleaved|sequential")
-      ->check(CLI::IsMember({"interleaved", "sequential"}));
+      ->check(results::one_of({"interleaved", "sequential"}));
   results::add_alpha_option(app, options.alpha,
                             "Family-wise level of the verdicts and intervals (default 0.05)");
   app.add_option("--out", options.out,
@@ -123,8 +124,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    int status = app.exit(error);
-    return status == 0 ? 0 : compare::exit_refused;
+    return results::end_parse(app, error, program, std::cerr);
   }
   std::vector<std::string> given;
   for (const CLI::Option* option : app.get_options()) {
@@ -133,12 +133,12 @@ int main(int argc, char** argv) {
     }
   }
   compare::MethodChoice choice = compare::choose_method(method, given);
-  if (!choice.problem.empty()) return compare::refused(std::cerr, choice.problem);
+  if (!choice.problem.empty()) return results::usage_error(std::cerr, program, choice.problem);
   options.method = choice.method;
   const bool latency_alone = options.method == compare::Method::blocks && options.blocks.latency;
   if (options.directories.size() < 2 && !latency_alone) {
-    return compare::refused(std::cerr,
-                            "two directories or more are needed (one alone only with --latency)");
+    return results::usage_error(
+        std::cerr, program, "two directories or more are needed (one alone only with --latency)");
   }
   // The blocks' budget must hold every figure's first stage.
   const double shortest =
@@ -148,8 +148,9 @@ int main(int argc, char** argv) {
           : 1;
   const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {
-    return compare::refused(
-        std::cerr, results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
+    return results::usage_error(
+        std::cerr, program,
+        results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
   }
   options.blocks.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_COMPARE_VERSION;

@@ -14,6 +14,7 @@
 #include "results/reading/blocks_files.hpp"
 #include "results/reading/groups.hpp"
 #include "results/reading/load.hpp"
+#include "results/usage_error.hpp"
 #include "results/writing/blocks_json.hpp"
 #include "results/writing/blocks_summary.hpp"
 #include "results/writing/forest_svg.hpp"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int exit_unusable = 1;
-constexpr int exit_usage = 2;
 constexpr const char* program = "ulvane-yelb-results";
 
 struct Options {
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
                  "of any false verdict among all figures compared at the level; none: each p "
                  "on its own")
       ->type_name("holm|none")
-      ->check(CLI::IsMember({"holm", "none"}));
+      ->check(results::one_of({"holm", "none"}));
   app.add_option("-o,--output", options.output,
                  "Write the table, CSV or JSON to FILE instead of standard output")
       ->type_name("FILE");
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : exit_usage;
+    return results::end_parse(app, error, program, std::cerr);
   }
 
   // One directory holding a paired-blocks comparison: its own summary, or
@@ -195,10 +195,11 @@ int main(int argc, char** argv) {
       results::blocks::holds_comparison_json(options.files.front())) {
     for (const char* name : {"--csv", "--stats", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
-        std::cerr << program << ": " << name
-                  << " applies to results files; a paired-blocks comparison keeps the "
-                     "settings it was measured with\n";
-        return exit_usage;
+        return results::usage_error(std::cerr, program,
+                                    results::concat({name,
+                                                     " applies to results files; a paired-blocks "
+                                                     "comparison keeps the settings it was "
+                                                     "measured with"}));
       }
     }
     return print_blocks_comparison(options, options.files.front());
@@ -214,8 +215,7 @@ int main(int argc, char** argv) {
       options.files.push_back(std::move(name));
     }
   } else if (options.files.empty()) {
-    std::cerr << program << ": no results files given (see --help)\n";
-    return exit_usage;
+    return results::usage_error(std::cerr, program, "no results files given");
   }
 
   if (options.files.empty()) {

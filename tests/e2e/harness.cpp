@@ -46,26 +46,25 @@ std::vector<std::string> environment(const RunOptions& options) {
   return list;
 }
 
-// argv for the child: the binary itself, or a shell that mounts a tmpfs in
-// a new mount namespace, runs the binary there and saves what it left.
+// argv for the child: the program with its arguments, or a shell that
+// mounts a tmpfs in a new mount namespace, runs the program with them there
+// and saves what it left.
 std::vector<std::string> command(const fs::path& dir, const RunOptions& options,
                                  const fs::path& saved) {
-  if (!options.tmpfs_options) return {binary().string()};
-  const std::string script =
-      "mount -t tmpfs -o \"$1\" ulvane-yelb-test \"$2\" || exit 97; cd \"$2\" || exit 98; "
-      "\"$3\" ; status=$?; cp -a . \"$4\"/ ; exit $status";
-  return {"unshare",
-          "-m",
-          "--propagation",
-          "private",
-          "sh",
-          "-c",
-          script,
-          "sh",
-          *options.tmpfs_options,
-          dir.string(),
-          binary().string(),
-          saved.string()};
+  const std::string program = options.program.value_or(binary()).string();
+  std::vector<std::string> words;
+  if (!options.tmpfs_options) {
+    words = {program};
+  } else {
+    const std::string script =
+        "mount -t tmpfs -o \"$1\" ulvane-yelb-test \"$2\" || exit 97; cd \"$2\" || exit 98; "
+        "program=$3; saved=$4; shift 4; \"$program\" \"$@\"; status=$?; cp -a . \"$saved\"/ ; "
+        "exit $status";
+    words = {"unshare", "-m", "--propagation",        "private",    "sh",    "-c",
+             script,    "sh", *options.tmpfs_options, dir.string(), program, saved.string()};
+  }
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  return words;
 }
 
 // A new pseudo-terminal: the master, and the terminal end opened too (not

@@ -30,6 +30,8 @@ enum class TerminalReader { reads, stopped_reading, output_stopped };
 
 // How the binary is started.
 struct RunOptions {
+  std::optional<fs::path> program;         // run instead of the benchmark (binary())
+  std::vector<std::string> args;           // the program's arguments, none by default
   std::map<std::string, std::string> env;  // added to (or replacing) the test's environment
   std::optional<std::string> preload;      // library put into LD_PRELOAD
   bool remove_cwd_first = false;           // remove the working directory before exec

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--csv", "--json", fixture_path("run-1-thread.txt")},
                 2,
                 "",
-                "excludes"},
+                "--csv and --json cannot be given together"},
         CliCase{"nothing_usable",
                 {fixture_path("empty.txt"), fixture_path("not-results.txt"),
                  fixture_path("no-such-file.txt"), RESULTS_FIXTURES},
