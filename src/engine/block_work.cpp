@@ -37,6 +37,7 @@ bool prepare(Worker& worker, test_id test) {
 
 test_outcome ready_block(Worker& w, test_id test) {
   const TestRow& row = test_row(test);
+  w.failure = {};
   return row.ready == nullptr ? outcome_measured : row.ready(w);
 }
 
@@ -89,6 +90,12 @@ const char* outcome_text(test_outcome outcome) {
     default:
       return "its calls failed";
   }
+}
+
+std::string step_failure_text(const StepFailure& failure) {
+  std::string text = std::string(failure.step) + ": " + failure.what;
+  if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
+  return text;
 }
 
 }  // namespace engine

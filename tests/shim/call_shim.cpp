@@ -20,6 +20,14 @@
 // ULVANE_SHIM_FAIL_WRITES=1 refuses every open of a scratch name for writing
 //                          and every removal, so files placed beforehand
 //                          are read as they are.
+// ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS=w|r once a ".tmp" scratch name's
+//                          descriptor cycles have begun, every stream open
+//                          of it for writing (w) or for reading (r) fails
+//                          with EMFILE, as when the open-file limit is
+//                          lowered after the file cycles: the first open
+//                          that fails is then the byte-wise write's (w) or
+//                          the byte-wise read's (r), made before its timed
+//                          calls.
 // ULVANE_SHIM_FAIL_MKDIR=name makes every mkdir or mkdirat of a path whose
 //                          last part is name fail with EROFS, as a file
 //                          system remounted read-only answers.
@@ -75,6 +83,7 @@ const char* fail_prefix = nullptr;
 std::size_t fail_prefix_length = 0;
 bool fail_cycles = false;
 bool fail_writes = false;
+char fail_after_descriptors = 0;           // 'w', 'r' or 0
 std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
 long pause_ms = 0;
 std::atomic<bool> paused{false};
@@ -155,6 +164,25 @@ bool refused_stream_open(const char* path, const char* mode) {
   return fail_writes && std::strpbrk(mode, "wa+") != nullptr;
 }
 
+// Marks the start of a name's descriptor cycles (an O_CREAT open of a
+// ".tmp" name) for ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS.
+void note_descriptor_open(const char* path, int flags) {
+  const int id = name_id(path);
+  if (fail_after_descriptors != 0 && cycle_name(id) && (flags & O_CREAT))
+    cycles_begun[id].store(true, std::memory_order_relaxed);
+}
+
+// Whether a stream open of path is refused with EMFILE: a write (w) or a
+// read (r) once the name's descriptor cycles have begun.
+bool out_of_descriptors(const char* path, const char* mode) {
+  const int id = name_id(path);
+  if (fail_after_descriptors == 0 || !cycle_name(id) ||
+      !cycles_begun[id].load(std::memory_order_relaxed))
+    return false;
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  return fail_after_descriptors == 'w' ? writes : !writes;
+}
+
 bool refused_removal(const char* path) {
   const int id = name_id(path);
   return (fail_cycles && cycle_name(id)) || (fail_writes && id >= 0);
@@ -210,6 +238,8 @@ __attribute__((constructor)) void start() {
   fail_cycles = std::getenv("ULVANE_SHIM_FAIL_CYCLES") != nullptr;
   fail_writes = std::getenv("ULVANE_SHIM_FAIL_WRITES") != nullptr;
   for (auto& begun : cycles_begun) begun.store(false, std::memory_order_relaxed);
+  if (const char* kind = std::getenv("ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS"))
+    fail_after_descriptors = kind[0];
   if (const char* margin = std::getenv("ULVANE_SHIM_ADDRESS_SPACE")) {
     const unsigned long long in_use = address_space_in_use();
     const rlim_t limit = in_use + std::strtoull(margin, nullptr, 10);
@@ -284,6 +314,10 @@ FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  if (out_of_descriptors(path, mode)) {
+    errno = EMFILE;
+    return nullptr;
+  }
   FILE* file = real(path, mode);
   const int id = name_id(path);
   count(id, mode[0] == 'r' ? fopen_read : fopen_write);
@@ -298,6 +332,7 @@ int watched_open(const char* path, int fd, int flags) {
   const int id = name_id(path);
   if (flags & O_CREAT) count(id, open_create);
   remember(fd, id);
+  note_descriptor_open(path, flags);
   if (fd >= 0) log_event((flags & (O_WRONLY | O_RDWR | O_CREAT)) ? 'O' : 'I', id);
   return fd;
 }
