@@ -16,8 +16,9 @@ namespace engine {
 
 // What made a block fail that its outcome alone does not tell, for the
 // message: an untimed step before or after the span (the open before it,
-// the rewrite of the file to read, a copy's remove). Set by the step that
-// found it, cleared as every block begins.
+// the rewrite of the file to read, a copy's remove), or a timed call whose
+// failure shows only afterwards (the cycles' last remove). Set by the step
+// that found it, cleared as every block begins.
 struct StepFailure {
   const char* step = nullptr;  // the step or call the message names; null: none failed
   std::string what;            // what went wrong
@@ -79,7 +80,8 @@ bool prepare(Worker& worker, test_id test);
 // timed span alone, count iterations (file cycles or bytes; the bulk tests
 // move the whole file once); finish_block checks how its calls went,
 // closes what ready_block opened and removes the copy a bulk write made,
-// and keeps the streams' state for the message before clearing it.
+// checks that a file cycle's last remove took its name away, and keeps
+// the streams' state for the message before clearing it.
 test_outcome ready_block(Worker& worker, test_id test);
 BlockTiming timed_block(Worker& worker, test_id test, std::int64_t count);
 void finish_block(Worker& worker, test_id test, BlockTiming& timing);

@@ -1,7 +1,9 @@
 // Failures outside the timed calls' reach through the built program, made
-// by the call shim: an untimed step before a block (the open of the
-// byte-wise tests) is told as that step; each ends the comparison with
-// status 1, its figure with no rows, and the directories as found.
+// by the call shim: an untimed step before or after a block (the open of
+// the byte-wise tests, the bulk write's remove of its copy) is told as
+// that step, and a file cycle's remove that failed, invisible to the
+// streams, is told as that call; each ends the comparison with status 1,
+// its figure with no rows, and the directories as found.
 #include <gtest/gtest.h>
 
 #include "../common/files.hpp"
@@ -26,6 +28,15 @@ TEST(FailedStepsCli, AFailureIsToldAsTheStepOrCallThatFailed) {
       {false, "ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS=r", "bytewise-read",
        "bytewise-read single in a: the untimed open before the block: a file could not be "
        "created or opened: Too many open files"},
+      {false, "ULVANE_SHIM_FAIL_REMOVALS=copy", "bulk-write",
+       "bulk-write single in a: the untimed remove after the block: data-x86-64-Linux could not "
+       "be removed: Operation not permitted"},
+      {true, "ULVANE_SHIM_FAIL_REMOVALS=tmp", "files-streams",
+       "files-streams single latency in a: remove: data-x86-64-Linux.tmp still stood after the "
+       "block: its last remove failed"},
+      {false, "ULVANE_SHIM_FAIL_REMOVALS=tmp", "files-streams",
+       "files-streams single in a: remove: data-x86-64-Linux.tmp still stood after the block: its "
+       "last remove failed"},
   };
   for (const Case& c : cases) {
     test_support::TempDir temp{"failed-steps-cli"};
