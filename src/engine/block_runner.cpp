@@ -143,13 +143,21 @@ void FigureBlocks::gather_latency(std::size_t place) {
   }
 }
 
+// A failure an untimed step or the check after the block found is told
+// as that step or call; else a latency block's points at the first call
+// that can have failed, and a rate block's tells its outcome.
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
-  std::string text = results::concat(
-      {figure_in(place), ": ", m.problem.empty() ? outcome_text(m.outcome) : m.problem});
-  if (latency_ && m.problem.empty()) {
-    const Worker& worker = *workers_[m.failed_thread >= 0 ? m.failed_thread : 0];
+  const Worker& worker = *workers_[m.failed_thread >= 0 ? m.failed_thread : 0];
+  std::string text;
+  if (!m.problem.empty()) {
+    text = results::concat({figure_in(place), ": ", m.problem});
+  } else if (worker.failure.step != nullptr) {
+    text = results::concat({figure_in(place), ": ", step_failure_text(worker.failure)});
+  } else if (latency_) {
     text = results::concat(
         {figure_in(place), ": ", failed_call(worker, test_.id), ": ", outcome_text(m.outcome)});
+  } else {
+    text = results::concat({figure_in(place), ": ", outcome_text(m.outcome)});
   }
   if (m.failed_thread >= 0) text += " (thread " + std::to_string(m.failed_thread) + ")";
   return text;

@@ -3,6 +3,10 @@
 // for every test alike.
 #include "engine/block_work.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +41,7 @@ bool prepare(Worker& worker, test_id test) {
 
 test_outcome ready_block(Worker& w, test_id test) {
   const TestRow& row = test_row(test);
+  w.failure = {};
   return row.ready == nullptr ? outcome_measured : row.ready(w);
 }
 
@@ -44,8 +49,34 @@ BlockTiming timed_block(Worker& w, test_id test, std::int64_t count) {
   return test_row(test).timed(w, count);
 }
 
+namespace {
+
+// A file cycle ends with a remove of the scratch file's name, so the name
+// standing after the block means that the block's last remove failed:
+// the block then fails with that call, which no stream's or descriptor's
+// state can tell. Looked for relative to the current directory, the
+// block's, without following a link.
+test_outcome check_name_removed(Worker& w, const TestRow& row) {
+  struct stat found;
+  if (::fstatat(AT_FDCWD, w.name, &found, AT_SYMLINK_NOFOLLOW) == 0) {
+    w.failure = {results::latency::calls[row.calls.first + row.removing_call].name.data(),
+                 std::string(w.name) + " still stood after the block: its last remove failed", 0};
+    return outcome_not_run;
+  }
+  if (errno == ENOENT) return outcome_measured;
+  w.failure = {"the untimed check after the block",
+               std::string(w.name) + " could not be looked for", errno};
+  return outcome_not_run;
+}
+
+}  // namespace
+
 void finish_block(Worker& w, test_id test, BlockTiming& t) {
-  t.outcome = test_row(test).finish(w);
+  const TestRow& row = test_row(test);
+  t.outcome = row.finish(w);
+  if (t.outcome == outcome_measured && row.removing_call >= 0) {
+    t.outcome = check_name_removed(w, row);
+  }
   w.out_failed = w.out.fail();
   w.in_failed = w.in.fail();
   w.in.clear();
@@ -89,6 +120,12 @@ const char* outcome_text(test_outcome outcome) {
     default:
       return "its calls failed";
   }
+}
+
+std::string step_failure_text(const StepFailure& failure) {
+  std::string text = std::string(failure.step) + ": " + failure.what;
+  if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
+  return text;
 }
 
 }  // namespace engine

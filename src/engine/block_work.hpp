@@ -7,11 +7,23 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
 
 #include "common/tests.hpp"
 #include "results/model/latency.hpp"
 
 namespace engine {
+
+// What made a block fail that its outcome alone does not tell, for the
+// message: an untimed step before or after the span (the open before it,
+// the rewrite of the file to read, a copy's remove), or a timed call whose
+// failure shows only afterwards (the cycles' last remove). Set by the step
+// that found it, cleared as every block begins.
+struct StepFailure {
+  const char* step = nullptr;  // the step or call the message names; null: none failed
+  std::string what;            // what went wrong
+  int error = 0;               // errno the step left; 0: not known
+};
 
 // A thread's streams, names and buffer, used in every directory (a block
 // runs in its directory's subdirectory, the names being relative). thread is -1 for
@@ -39,6 +51,7 @@ struct alignas(64) Worker {
   // cleared them for the next block: which call failed, for the message.
   bool out_failed = false;
   bool in_failed = false;
+  StepFailure failure;
   // In a latency block, one histogram per call of the test.
   std::unique_ptr<results::latency::Histogram[]> latency;
 };
@@ -63,11 +76,12 @@ bool prepare(Worker& worker, test_id test);
 // (test_rows.hpp): ready_block does the untimed work before the span
 // (opens the file, writes anew the file a bulk read reads, removes the
 // copy a bulk write makes) and returns outcome_measured when the block
-// can run; timed_block runs the timed span alone, count iterations (file
-// cycles or bytes; the bulk tests move the whole file once); finish_block
-// checks how its calls went, closes what ready_block opened and removes
-// the copy a bulk write made, and keeps the streams' state for the
-// message before clearing it.
+// can run, else the worker's failure names the step; timed_block runs the
+// timed span alone, count iterations (file cycles or bytes; the bulk tests
+// move the whole file once); finish_block checks how its calls went,
+// closes what ready_block opened and removes the copy a bulk write made,
+// checks that a file cycle's last remove took its name away, and keeps
+// the streams' state for the message before clearing it.
 test_outcome ready_block(Worker& worker, test_id test);
 BlockTiming timed_block(Worker& worker, test_id test, std::int64_t count);
 void finish_block(Worker& worker, test_id test, BlockTiming& timing);
@@ -80,5 +94,9 @@ void tidy(Worker& worker, test_id test);
 
 // What an outcome other than measured means, for the message.
 const char* outcome_text(test_outcome outcome);
+
+// A step's failure as the message tells it: "step: what", with errno's
+// text after when it is known.
+std::string step_failure_text(const StepFailure& failure);
 
 }  // namespace engine

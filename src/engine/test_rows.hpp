@@ -65,6 +65,11 @@ struct TestRow {
   // ended failed and when it did not.
   int failed_output_call = 0;
   int failed_call = 0;
+  // The call (counted from calls.first) with which every file cycle
+  // removes the scratch file by name, checked after each block, rate and
+  // latency alike, by the name no longer standing; -1: the test's blocks
+  // end with no such remove.
+  int removing_call = -1;
 };
 
 inline constexpr std::int64_t unbounded_count = std::numeric_limits<std::int32_t>::max();
@@ -78,14 +83,16 @@ inline constexpr TestRow test_rows[] = {
      .latency = steps::stream_files_latencies,
      .calls = calls_in_model(results::Test::files_streams),
      .failed_output_call = 0,  // open-output
-     .failed_call = 1},        // open-input
+     .failed_call = 1,         // open-input
+     .removing_call = 4},      // remove
     {.id = test_descriptor_files,
      .words = results::Test::files_descriptors,
      .largest_count = unbounded_count,
      .timed = steps::time_descriptor_files,
      .finish = steps::descriptor_files_outcome,
      .latency = steps::descriptor_files_latencies,
-     .calls = calls_in_model(results::Test::files_descriptors)},  // open
+     .calls = calls_in_model(results::Test::files_descriptors),  // open
+     .removing_call = 2},                                        // remove
     {.id = test_bytewise_write,
      .words = results::Test::bytewise_write,
      .ready = steps::open_bytewise_write,
@@ -129,7 +136,8 @@ constexpr bool has_latency(test_id test) { return test_row(test).calls.count != 
 // What the rows must hold together with the model, checked as the engine
 // is compiled: every test at its place; the tests that time calls are the
 // model's latency tests in its order, each with all the model's calls of
-// its test and none of another's, and failures that point at one of them.
+// its test and none of another's, and failures that point at one of them;
+// a cycle's remove is the model's "remove" of its test.
 // (Whether the steps are set is a test's to check: a function's address
 // is no constant under the sanitizers.)
 consteval bool rows_agree_with_model() {
@@ -139,7 +147,10 @@ consteval bool rows_agree_with_model() {
     const TestRow& row = test_rows[t];
     if (row.id != t) return false;
     const TimedCalls model = calls_in_model(row.words);
-    if (row.calls.count == 0) continue;
+    if (row.calls.count == 0) {
+      if (row.removing_call >= 0) return false;  // a remove the model does not list
+      continue;
+    }
     if (timing >= std::size(results::latency::latency_tests) ||
         results::latency::latency_tests[timing++] != row.words)
       return false;
@@ -149,6 +160,10 @@ consteval bool rows_agree_with_model() {
       if (results::latency::calls[c].test != row.words) return false;
     }
     if (row.failed_output_call >= row.calls.count || row.failed_call >= row.calls.count)
+      return false;
+    if (row.removing_call >= row.calls.count ||
+        (row.removing_call >= 0 &&
+         results::latency::calls[row.calls.first + row.removing_call].name != "remove"))
       return false;
   }
   return timing == std::size(results::latency::latency_tests);

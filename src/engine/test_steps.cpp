@@ -4,8 +4,10 @@
 // counts.
 #include "engine/test_steps.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "common/workload.hpp"
 #include "phases/cycles.hpp"
@@ -25,6 +27,26 @@ bool make_full_file(const char* name, const char* data) {
   return !file.fail();
 }
 
+// The untimed steps as a failed block's message names them.
+constexpr const char* open_before = "the untimed open before the block";
+constexpr const char* rewrite_before = "the untimed rewrite of the file to read before the block";
+constexpr const char* remove_before = "the untimed remove before the block";
+constexpr const char* remove_after = "the untimed remove after the block";
+
+// An untimed step failed: the worker keeps which, what went wrong and
+// errno's value (0: not known) for the message; the outcome is returned.
+test_outcome step_failed(Worker& w, const char* step, test_outcome outcome, std::string what,
+                         int error) {
+  w.failure = {step, std::move(what), error};
+  return outcome;
+}
+
+// The copy could not be removed: errno as remove left it.
+test_outcome copy_not_removed(Worker& w, const char* step) {
+  return step_failed(w, step, outcome_not_run, std::string(w.copy) + " could not be removed",
+                     errno);
+}
+
 // work() in a timed span whose rate is done / seconds.
 template <typename Work>
 BlockTiming timed(double done, Work&& work) {
@@ -42,11 +64,17 @@ bool make_file_to_read(Worker& w) {
 
 test_outcome open_bytewise_write(Worker& w) {
   w.out.open(w.name, std::ios::out | std::ios::binary);
+  if (!w.out.is_open()) {
+    return step_failed(w, open_before, outcome_not_opened, outcome_text(outcome_not_opened), errno);
+  }
   return outcome_measured;
 }
 
 test_outcome open_bytewise_read(Worker& w) {
   open_for_bytewise_read(w.in, w.name);
+  if (!w.in.is_open()) {
+    return step_failed(w, open_before, outcome_not_opened, outcome_text(outcome_not_opened), errno);
+  }
   return outcome_measured;
 }
 
@@ -54,16 +82,28 @@ test_outcome write_and_open_bulk_read(Worker& w) {
   // The file is written anew before every read, untimed, so that where
   // the kernel put one copy of it is not a property of its directory for
   // the whole comparison but varies from round to round.
-  if (!make_full_file(w.name, w.buffer.get())) return outcome_write_failed;
+  // errno cleared first: a short write leaves it as it was.
+  errno = 0;
+  if (!make_full_file(w.name, w.buffer.get())) {
+    return step_failed(w, rewrite_before, outcome_write_failed, outcome_text(outcome_write_failed),
+                       errno);
+  }
   open_and_size(w.in, w.name, w.size);
   w.in.seekg(0);
+  if (!w.in.is_open()) {
+    return step_failed(w, open_before, outcome_not_opened, outcome_text(outcome_not_opened), errno);
+  }
+  if (w.size != file_length) {
+    return step_failed(w, open_before, outcome_wrong_size, outcome_text(outcome_wrong_size), 0);
+  }
   return outcome_measured;
 }
 
 test_outcome remove_copy_before_write(Worker& w) {
   // Each write creates its copy anew, as the benchmark's one write does;
-  // a copy a failed block left behind goes first.
-  std::remove(w.copy);
+  // a copy a failed block left behind goes first. There is none as a
+  // round begins; any failure but that is the block's.
+  if (std::remove(w.copy) != 0 && errno != ENOENT) return copy_not_removed(w, remove_before);
   return outcome_measured;
 }
 
@@ -139,8 +179,11 @@ test_outcome close_bulk_write(Worker& w) {
   // with no copy of its own directory left standing. Removed only by the
   // next block in the same directory, it gave back pages just before the
   // second of two blocks in a row (A B B A), which then ran several per
-  // cent faster than its first.
-  std::remove(w.copy);
+  // cent faster than its first. A copy the write made and that stays is
+  // the block's failure; a failed write's is told as that.
+  if (std::remove(w.copy) != 0 && outcome == outcome_measured) {
+    return copy_not_removed(w, remove_after);
+  }
   return outcome;
 }
 

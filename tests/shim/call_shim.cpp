@@ -20,6 +20,21 @@
 // ULVANE_SHIM_FAIL_WRITES=1 refuses every open of a scratch name for writing
 //                          and every removal, so files placed beforehand
 //                          are read as they are.
+// ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS=w|r once a ".tmp" scratch name's
+//                          descriptor cycles have begun, every stream open
+//                          of it for writing (w) or for reading (r) fails
+//                          with EMFILE, as when the open-file limit is
+//                          lowered after the file cycles: the first open
+//                          that fails is then the byte-wise write's (w) or
+//                          the byte-wise read's (r), made before its timed
+//                          calls.
+// ULVANE_SHIM_FAIL_REMOVALS=tmp|copy every removal of a ".tmp" scratch
+//                          name (tmp) or of a bulk write's copy (copy) that
+//                          was opened since the last removal of it asked
+//                          for fails with EPERM, without touching the disk,
+//                          as in a directory made append-only: a cycle's
+//                          or a block's removal fails, the one that tidies
+//                          up after it does not.
 // ULVANE_SHIM_FAIL_MKDIR=name makes every mkdir or mkdirat of a path whose
 //                          last part is name fail with EROFS, as a file
 //                          system remounted read-only answers.
@@ -75,6 +90,9 @@ const char* fail_prefix = nullptr;
 std::size_t fail_prefix_length = 0;
 bool fail_cycles = false;
 bool fail_writes = false;
+char fail_after_descriptors = 0;  // 'w', 'r' or 0
+int fail_removals = -1;           // 0: the ".tmp" names, 1: the copies, -1: none
+std::atomic<bool> opened_since_removal[name_ids];
 std::atomic<bool> cycles_begun[name_ids];  // a descriptor cycle opened the name
 long pause_ms = 0;
 std::atomic<bool> paused{false};
@@ -155,6 +173,40 @@ bool refused_stream_open(const char* path, const char* mode) {
   return fail_writes && std::strpbrk(mode, "wa+") != nullptr;
 }
 
+// Marks the start of a name's descriptor cycles (an O_CREAT open of a
+// ".tmp" name) for ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS.
+void note_descriptor_open(const char* path, int flags) {
+  const int id = name_id(path);
+  if (fail_after_descriptors != 0 && cycle_name(id) && (flags & O_CREAT))
+    cycles_begun[id].store(true, std::memory_order_relaxed);
+}
+
+// Whether a stream open of path is refused with EMFILE: a write (w) or a
+// read (r) once the name's descriptor cycles have begun.
+bool out_of_descriptors(const char* path, const char* mode) {
+  const int id = name_id(path);
+  if (fail_after_descriptors == 0 || !cycle_name(id) ||
+      !cycles_begun[id].load(std::memory_order_relaxed))
+    return false;
+  const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  return fail_after_descriptors == 'w' ? writes : !writes;
+}
+
+// Notes a successful open of a scratch name for ULVANE_SHIM_FAIL_REMOVALS.
+void note_opened(int id) {
+  if (id >= 0) opened_since_removal[id].store(true, std::memory_order_relaxed);
+}
+
+// Whether a removal of path is refused with EPERM: of the kind of name
+// chosen, opened since the last removal asked for. Every removal asked
+// for starts the name afresh.
+bool refused_opened_removal(const char* path) {
+  const int id = name_id(path);
+  if (fail_removals < 0 || id < 0) return false;
+  const bool opened = opened_since_removal[id].exchange(false, std::memory_order_relaxed);
+  return opened && id % 2 == fail_removals;
+}
+
 bool refused_removal(const char* path) {
   const int id = name_id(path);
   return (fail_cycles && cycle_name(id)) || (fail_writes && id >= 0);
@@ -210,6 +262,11 @@ __attribute__((constructor)) void start() {
   fail_cycles = std::getenv("ULVANE_SHIM_FAIL_CYCLES") != nullptr;
   fail_writes = std::getenv("ULVANE_SHIM_FAIL_WRITES") != nullptr;
   for (auto& begun : cycles_begun) begun.store(false, std::memory_order_relaxed);
+  if (const char* kind = std::getenv("ULVANE_SHIM_FAIL_AFTER_DESCRIPTORS"))
+    fail_after_descriptors = kind[0];
+  if (const char* kind = std::getenv("ULVANE_SHIM_FAIL_REMOVALS"))
+    fail_removals = std::strcmp(kind, "copy") == 0 ? 1 : 0;
+  for (auto& opened : opened_since_removal) opened.store(false, std::memory_order_relaxed);
   if (const char* margin = std::getenv("ULVANE_SHIM_ADDRESS_SPACE")) {
     const unsigned long long in_use = address_space_in_use();
     const rlim_t limit = in_use + std::strtoull(margin, nullptr, 10);
@@ -284,10 +341,15 @@ FILE* watched_fopen(fopen_fn real, const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  if (out_of_descriptors(path, mode)) {
+    errno = EMFILE;
+    return nullptr;
+  }
   FILE* file = real(path, mode);
   const int id = name_id(path);
   count(id, mode[0] == 'r' ? fopen_read : fopen_write);
   if (file != nullptr) {
+    note_opened(id);
     remember(fileno(file), id);
     log_event(mode[0] == 'r' && mode[1] != '+' ? 'I' : 'O', id);
   }
@@ -298,6 +360,8 @@ int watched_open(const char* path, int fd, int flags) {
   const int id = name_id(path);
   if (flags & O_CREAT) count(id, open_create);
   remember(fd, id);
+  note_descriptor_open(path, flags);
+  if (fd >= 0) note_opened(id);
   if (fd >= 0) log_event((flags & (O_WRONLY | O_RDWR | O_CREAT)) ? 'O' : 'I', id);
   return fd;
 }
@@ -315,6 +379,10 @@ int refuse() {
 
 int watched_removal(path_fn real, const char* path) {
   if (failing(path) || refused_removal(path)) return refuse();
+  if (refused_opened_removal(path)) {
+    errno = EPERM;
+    return -1;
+  }
   slow_down(path);
   count(name_id(path), removal);
   log_event('D', name_id(path));
