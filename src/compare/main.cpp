@@ -41,8 +41,10 @@ std::string help_text() {
        "Progress goes to standard error, the summary to standard output. Exit status: 0 when\n"
        "everything was measured, 1 when a run failed or gave no figures, a call failed in a\n"
        "block, something was left in a measured directory or the summary could not be\n"
-       "written, 2 when refused before running anything, 128 + the signal on SIGINT,\n"
-       "SIGTERM, SIGHUP or SIGPIPE (130, 143, 129, 141)."});
+       "written, 2 when refused before running anything (a directory another comparison\n"
+       "or run is measuring included), 3 (blocks) when the time left a figure not started\n"
+       "or cut short, 128 + the signal on SIGINT, SIGTERM, SIGHUP or SIGPIPE (130, 143,\n"
+       "129, 141)."});
 }
 
 }  // namespace
