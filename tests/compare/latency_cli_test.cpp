@@ -1,17 +1,18 @@
 // --latency through the built program on tiny blocks: one directory's
-// distributions, two directories' ratios, the files read back by the
+// distributions, a figure the time cuts short and a comparison a signal
+// stops, two directories' ratios, the files read back by the
 // results tool to the same bytes, a call that fails in a latency block,
 // and the refusals.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <thread>
 
 #include "../common/files.hpp"
+#include "common/signal_names.hpp"
 #include "run_compare.hpp"
 
 namespace {
@@ -66,6 +67,82 @@ TEST_F(LatencyCli, OneDirectoryGivesItsDistributionsAndTheToolPrintsThemAgain) {
   EXPECT_EQ(again.out, result.out);
 }
 
+// Waits until the work subdirectory exists, then a little into the
+// latency blocks.
+void into_the_blocks(const fs::path& directory) {
+  for (int i = 0; i < 1000 && entries(directory).empty(); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+// Stopped (SIGSTOP) past its whole time inside a latency figure: the time
+// runs out within the rounds that figure's round 0 planned, comparison.json
+// records it with its rounds and plan, and one line of the table tells it.
+TEST_F(LatencyCli, AFigureTheTimeCutsShortIsRecordedAndTold) {
+  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time",
+                             "1s", "--out", out_.string(), a_.string()},
+                            {}, temp_.path(), [&](pid_t pid) {
+                              into_the_blocks(a_);
+                              ::kill(pid, SIGSTOP);
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                              ::kill(pid, SIGCONT);
+                            });
+  // Measured in part, which is not status 0.
+  ASSERT_EQ(result.status, 3) << result.err;
+  const std::string json = test_support::read_file(out_ / "comparison.json");
+  std::smatch recorded;
+  ASSERT_TRUE(std::regex_search(
+      json, recorded,
+      std::regex("\"test\": \"([a-z-]+)\",\n *\"scope\": \"([a-z]+)\",\n *\"rounds\": "
+                 "([0-9]+),\n[^}]*\"planned_rounds\": ([1-9][0-9]*)")))
+      << json;
+  const std::string name = recorded[1].str() + " " + recorded[2].str();
+  const std::string rounds = recorded[3].str(), planned = recorded[4].str();
+  EXPECT_LT(std::stoi(rounds), std::stoi(planned)) << json;
+  const std::string told =
+      rounds == "0" ? "Not measured: " + name +
+                          " (no latency rows; the time ran out after its round 0, before any of "
+                          "its " +
+                          planned + " rounds).\n"
+                    : "Cut short: " + name + " (the time ran out after " + rounds + " of its " +
+                          planned + " rounds; its distributions count them).\n";
+  EXPECT_NE(result.out.find(told), std::string::npos) << told << '\n' << result.out;
+  auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, result.out);
+}
+
+// SIGTERM or SIGHUP to one directory's comparison: its status, the
+// summary's "Stopped by" line, and the figures it kept from starting
+// told by the signal's name; the results tool prints the same.
+TEST_F(LatencyCli, OneDirectoryStoppedByASignalSaysSo) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    const std::string name = ::signal_name(signal);
+    fs::remove_all(out_);
+    auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time",
+                               "3s", "--out", out_.string(), a_.string()},
+                              {}, temp_.path(), [&](pid_t pid) {
+                                into_the_blocks(a_);
+                                ::kill(pid, signal);
+                              });
+    EXPECT_EQ(result.status, 128 + signal) << name << '\n' << result.err;
+    EXPECT_NE(result.out.find("\nStopped by " + name +
+                              ": the figures come from the rounds done "
+                              "before it.\n"),
+              std::string::npos)
+        << name << '\n'
+        << result.out;
+    EXPECT_NE(result.out.find(" (no latency rows; " + name + " stopped the comparison before it)"),
+              std::string::npos)
+        << name << '\n'
+        << result.out;
+    EXPECT_EQ(result.out.find("the time or a failure"), std::string::npos) << result.out;
+    auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
+    EXPECT_EQ(again.out, result.out) << name << '\n' << again.err;
+    EXPECT_TRUE(entries(a_).empty());
+  }
+}
+
 TEST_F(LatencyCli, TwoDirectoriesGetRatiosOfTheirPercentiles) {
   auto result =
       run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "22s",
@@ -111,16 +188,16 @@ TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
 // figures the time left cannot hold are not begun, the table says so of
 // each in the rate figures' words, and the status is 3, not 0.
 TEST_F(LatencyCli, FiguresTheTimeCannotHoldAreToldAndNotStatusZero) {
-  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.001", "--time",
-                             "1s", "--out", out_.string(), a_.string()},
+  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.01", "--time",
+                             "2s", "--out", out_.string(), a_.string()},
                             {}, temp_.path(), [&](pid_t pid) {
-                              for (int i = 0; i < 1000 && entries(a_).empty(); i++) {
-                                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                              }
+                              into_the_blocks(a_);
                               ::kill(pid, SIGSTOP);
-                              std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                              std::this_thread::sleep_for(std::chrono::milliseconds(2200));
                               ::kill(pid, SIGCONT);
                             });
+  // The first figure takes a quarter of a second at least: the stop falls
+  // within it or the next, and the last ones cannot begin.
   EXPECT_EQ(result.status, 3) << result.err;
   EXPECT_NE(result.err.find(" not measured in full within --time (the summary names "),
             std::string::npos)

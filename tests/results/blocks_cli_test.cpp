@@ -186,3 +186,91 @@ TEST(BlocksCli, PrintsTheLatencyTableWorkedOutByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The latency fixture made two directories' (b a copy of a) with one
+// figure whose ten batches of 2 rounds give ratios, then latency.csv
+// edited as a hand or a hostile writer would: each edit is told, in the
+// table, the "No ratios for" line or standard error, and the chart never
+// draws a coordinate that is not a number.
+TEST(BlocksCli, EditedLatencyRowsAreToldAndNeverWrapOrDrawInfinity) {
+  const std::string two_to_63 = "9223372036854775808";
+  struct Case {
+    const char* name;
+    std::string drop;      // rows that begin so are left out of latency.csv
+    std::string b_rounds;  // the rounds of b's batches
+    std::string extra;     // rows added at the end
+    std::string out_has;
+    std::string err_has;
+  } cases[] = {
+      {"whole", "", "2", "", "files-descriptors  single  open  [1] vs [2]  p50      20  1.000", ""},
+      {"a batch missing in b", "b,files-descriptors,single,open,3,", "2", "",
+       "No ratios for files-descriptors single: batch 3 is missing in [2].\n", ""},
+      {"rows of one batch of b disagreeing on its rounds", "b,files-descriptors,single,open,3,",
+       "2",
+       "b,files-descriptors,single,open,3,2,506,1000,1004,30,30000\n"
+       "b,files-descriptors,single,open,3,3,507,1004,1008,30,30150\n",
+       "No ratios for files-descriptors single: the rows of batch 3 in [2] disagree on its "
+       "rounds.\n",
+       ""},
+      {"b's rounds other than a's", "", "4", "",
+       "No ratios for files-descriptors single: the batches' rounds differ between directories "
+       "(batch 0).\n",
+       ""},
+      {"counts that wrap", "", "2",
+       "a,files-descriptors,single,close,0,2,0,0,1," + two_to_63 +
+           ",0\na,files-descriptors,single,close,1,2,0,0,1," + two_to_63 + ",0\n",
+       "close  [1]    " + two_to_63 + "  ",
+       "latency.csv:23: a count that would carry the file's calls past 2^64 - 1"},
+      {"sums that wrap", "", "2",
+       "a,files-descriptors,single,close,0,2,3968,137438953472,,1," + two_to_63 +
+           "\na,files-descriptors,single,close,1,2,3968,137438953472,,1," + two_to_63 + "\n",
+       "\n1 calls took 137 s or more",
+       "latency.csv:23: a sum that would carry its call's nanoseconds in its directory past "
+       "2^64 - 1"},
+      {"calls of 0 ns", "", "2", "", "close  [1]    50000     0     0     0    0      0     0\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    results_test::TempDir dir;
+    const std::filesystem::path out = dir.path() / "OUT";
+    std::filesystem::copy(fixture_path("latency-out"), out,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(out / "a", out / "b", std::filesystem::copy_options::recursive);
+    replace_in(out / "comparison.json", "\"a\"\n  ]", "\"a\", \"b\"\n  ]");
+    replace_in(out / "comparison.json", "\"a\": 0", "\"a\": 0, \"b\": 0");
+    std::ostringstream rows;
+    rows << "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns\n";
+    for (const char* d : {"a", "b"}) {
+      const std::string rounds = std::string(d) == "b" ? c.b_rounds : "2";
+      for (int batch = 0; batch < 10; batch++) {
+        const std::string head =
+            std::string(d) + ",files-descriptors,single,open," + std::to_string(batch) + ",";
+        if (!c.drop.empty() && head == c.drop) continue;
+        rows << head << rounds << ",506,1000,1004,60,60000\n";
+        // Calls of 0 ns, in bucket 0, which the scheme allows.
+        if (std::string(c.name) == "calls of 0 ns")
+          rows << std::string(d) << ",files-descriptors,single,close," << batch << "," << rounds
+               << ",0,0,1,5000,0\n";
+      }
+    }
+    rows << c.extra;
+    std::ofstream(out / "latency.csv", std::ios::trunc) << rows.str();
+    const std::string svg = (dir.path() / "latency.svg").string();
+    const results_test::ToolResult result = run_tool({"--svg", svg, out.string()});
+    // Status 1: the fixture has no rate figure to estimate.
+    EXPECT_EQ(result.status, 1) << c.name << '\n' << result.err;
+    EXPECT_NE(result.out.find(c.out_has), std::string::npos) << c.name << '\n' << result.out;
+    EXPECT_NE(result.err.find(c.err_has), std::string::npos) << c.name << '\n' << result.err;
+    if (c.err_has.empty()) {
+      EXPECT_EQ(result.err.find("latency.csv"), std::string::npos) << c.name << '\n' << result.err;
+    }
+    const std::string drawn = results_test::read_file(svg);
+    EXPECT_NE(drawn.find("<polyline"), std::string::npos) << c.name;
+    EXPECT_EQ(drawn.find("inf"), std::string::npos) << c.name;
+    EXPECT_EQ(drawn.find("nan"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace

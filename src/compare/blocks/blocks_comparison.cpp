@@ -152,7 +152,8 @@ struct Measured {
 // comes. The rate figures share the part of the budget the latency
 // figures leave them, the latency figures what is left after the rate
 // figures; a figure whose first stage the time left cannot hold is not
-// begun, and the comparison records it.
+// begun, and the comparison records it, as it records one the time ends
+// early.
 Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::Place>& places,
                          const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
                          results::blocks::BlocksComparison& comparison) {
@@ -203,9 +204,14 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
       break;
     }
     if (record.interrupted) break;
-    if (rate && record.out_of_time && record.rounds < record.first_stage) {
-      unfinished.push_back(
-          {figure.test->words, figure.scope(), record.rounds, std::max(0.0, left), needed});
+    // A rate figure the time ended within its first stage, a latency
+    // figure within the rounds its round 0 planned: its rows stay, and the
+    // record tells the summary they are not the whole figure.
+    const bool short_of_plan =
+        rate ? record.rounds < record.first_stage : record.rounds < record.planned;
+    if (record.out_of_time && short_of_plan) {
+      unfinished.push_back({figure.test->words, figure.scope(), record.rounds, std::max(0.0, left),
+                            needed, rate ? 0 : record.planned});
     }
     progress.settled(number, record);
   }

@@ -60,7 +60,7 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
   for (latency::CallDistribution& bulk :
        latency::bulk_distributions(comparison.blocks, directories))
     analysis.latency.distributions.push_back(std::move(bulk));
-  const auto batches = latency::figure_batches(comparison.latency);
+  const auto batches = latency::figure_batches(comparison.latency, directories);
   const int d = analysis.directories;
   for (Test test : latency::latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
@@ -73,8 +73,17 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
         state.measured = true;
         state.rounds = found->second.total;
         state.batches = found->second.present;
-        state.ratios_possible = d >= 2 && found->second.usable >= first_stage_rounds(d);
+        state.ratios_possible = d >= 2 && found->second.fault == latency::BatchFault::none;
+        state.batch_rule = found->second;
       }
+      // A figure that round 0 began holds rounds or planned rounds.
+      const bool begun = state.unfinished &&
+                         (state.unfinished->rounds > 0 || state.unfinished->planned_rounds > 0);
+      state.end = begun                   ? LatencyEnd::cut_short
+                  : state.measured        ? LatencyEnd::measured
+                  : state.unfinished      ? LatencyEnd::not_started
+                  : comparison.stopped_by ? LatencyEnd::stopped
+                                          : LatencyEnd::not_reached;
       analysis.latency_figures.push_back(state);
     }
   }
@@ -97,6 +106,7 @@ bool BlocksAnalysis::any_estimate() const {
 BlocksAnalysis analyse(const BlocksComparison& comparison) {
   BlocksAnalysis analysis;
   analysis.directories = static_cast<int>(comparison.directories.size());
+  analysis.stopped_by = comparison.stopped_by;
   analysis.family = family_size(analysis.directories);
   analysis.stalls = count_stalls(comparison.blocks, comparison.directories);
   if (analysis.family > 0) analyse_rates(comparison, analysis);

@@ -39,24 +39,42 @@ struct FigureRow {
   std::optional<Unfinished> unfinished;
 };
 
+// How a latency figure ended: measured, as far as its rows and the
+// comparison's record tell; begun, but the time ran out within the rounds
+// its round 0 planned; without rows, not begun, the time left too short
+// for its first stage; without rows or a record, a signal having stopped
+// the comparison; without rows or a record otherwise (a failed call, or
+// the time, ended the comparison before it).
+enum class LatencyEnd {
+  measured,
+  not_started,
+  cut_short,
+  stopped,
+  not_reached,
+};
+
 // One latency figure (a test and scope), when it cannot give what the
 // table shows of a measured one.
 struct LatencyFigureState {
   Test test{};
   Scope scope{};
+  LatencyEnd end = LatencyEnd::measured;
   bool measured = false;  // it has rows
-  // Of a figure the budget did not begin, as the comparison recorded it.
+  // Of a figure the time did not begin or cut short, as the comparison
+  // recorded it.
   std::optional<Unfinished> unfinished;
   // Whether its batches can give ratios (two directories or more), and
-  // what they hold when they cannot.
+  // what they hold and what is wrong with them when they cannot.
   bool ratios_possible = false;
   int rounds = 0;
   int batches = 0;
+  latency::FigureBatches batch_rule;
 };
 
 struct BlocksAnalysis {
   int directories = 0;
-  int family = 0;  // the rate figures' family
+  std::optional<int> stopped_by;  // the signal that ended the comparison, if one did
+  int family = 0;                 // the rate figures' family
   // Every rate figure of every directory beside the reference, in test
   // order, single before overall, then directories in their order.
   std::vector<FigureRow> figures;

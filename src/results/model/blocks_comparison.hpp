@@ -23,14 +23,16 @@ struct Overrun {
   double seconds = 0;        // what its first stage took
 };
 
-// A figure the time budget ended before its first stage was in: not
-// started at all (rounds 0), or stopped within its first stage.
+// A figure the time budget ended early: a rate figure not started at
+// all (rounds 0) or stopped within its first stage; a latency figure not
+// started, or stopped within the rounds round 0 planned for it.
 struct Unfinished {
   Test test;
   Scope scope;
   int rounds = 0;             // rounds done after round 0
   double left_seconds = 0;    // of the budget, when the figure was due to start
   double needed_seconds = 0;  // what its first stage was expected to take
+  int planned_rounds = 0;     // a latency figure's, once round 0 planned them; else 0
 };
 
 struct BlocksComparison {
@@ -47,7 +49,8 @@ struct BlocksComparison {
   std::optional<int> stopped_by;   // the signal that ended it, if one did
   std::vector<Overrun> overruns;
   std::vector<Unfinished> unfinished;
-  // The latency figures the time budget did not begin (rounds 0).
+  // The latency figures the time budget did not begin (rounds 0) or cut
+  // short within their planned rounds.
   std::vector<Unfinished> latency_unfinished;
   std::vector<Block> blocks;
   // Whether latency figures were asked for (latency.csv then holds their

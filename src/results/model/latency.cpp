@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -166,28 +167,93 @@ bool is_timed(const CallDistribution& distribution) {
   return calls[static_cast<std::size_t>(distribution.call)].kind == CallKind::timed;
 }
 
-std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(std::span<const Row> rows) {
-  std::map<std::pair<Test, Scope>, FigureBatches> figures;
+namespace {
+
+// One figure's batches in one directory: each batch's rounds (0 when its
+// rows disagree, -1 when it has none) and the calls it has, one bit each.
+struct DirectoryBatches {
+  std::array<int, rb::batch_count> rounds;
+  std::array<std::uint32_t, rb::batch_count> calls{};
+  DirectoryBatches() { rounds.fill(-1); }
+};
+static_assert(call_count <= 32, "a call's bit in DirectoryBatches::calls");
+
+// The first fault of a figure's batches, as FigureBatches tells it.
+void find_fault(const std::vector<DirectoryBatches>& each, std::uint32_t figure_calls,
+                int directories, FigureBatches& batches) {
+  auto fault = [&](BatchFault kind, int batch, int directory, int call) {
+    batches.fault = kind;
+    batches.batch = batch;
+    batches.directory = directory;
+    batches.call = call;
+    batches.usable = 0;
+  };
+  for (int b = 0; b < rb::batch_count; b++) {
+    const auto at = static_cast<std::size_t>(b);
+    if (batches.rounds[at] == -1) continue;  // no directory has it: told as uneven
+    for (std::size_t i = 0; i < each.size(); i++) {
+      const std::uint32_t has = each[i].calls[at];
+      if (has != figure_calls) {
+        const std::uint32_t lacking = figure_calls & ~has;
+        const int call = has == 0 ? -1 : std::countr_zero(lacking);
+        return fault(BatchFault::missing, b, static_cast<int>(i), call);
+      }
+      if (each[i].rounds[at] == 0)
+        return fault(BatchFault::mixed_rounds, b, static_cast<int>(i), -1);
+    }
+    if (batches.rounds[at] == 0) return fault(BatchFault::directories_differ, b, -1, -1);
+  }
+  const std::array<int, rb::batch_count>& rounds = batches.rounds;
+  const bool even = rounds[0] > 0 && std::all_of(rounds.begin(), rounds.end(),
+                                                 [&](int r) { return r == rounds[0]; });
+  if (!even) return fault(BatchFault::uneven, -1, -1, -1);
+  batches.usable = rounds[0] * rb::batch_count;
+  if (batches.usable < rb::first_stage_rounds(directories))
+    return fault(BatchFault::too_few_rounds, -1, -1, -1);
+}
+
+}  // namespace
+
+std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(
+    std::span<const Row> rows, std::span<const std::string> directories) {
+  using Figure = std::pair<Test, Scope>;
+  std::map<Figure, std::vector<DirectoryBatches>> by_figure;
+  std::map<Figure, std::uint32_t> figure_calls;
   for (const Row& row : rows) {
-    auto [entry, fresh] = figures.try_emplace({row.test, row.scope});
-    if (fresh) entry->second.rounds.fill(-1);
-    if (row.batch < 0 || row.batch >= rb::batch_count) continue;
+    const auto directory = std::find(directories.begin(), directories.end(), row.directory);
+    if (directory == directories.end() || row.batch < 0 || row.batch >= rb::batch_count ||
+        row.call < 0 || row.call >= call_count)
+      continue;
+    auto [entry, fresh] = by_figure.try_emplace({row.test, row.scope});
+    if (fresh) entry->second.resize(directories.size());
+    DirectoryBatches& mine =
+        entry->second[static_cast<std::size_t>(directory - directories.begin())];
+    const auto at = static_cast<std::size_t>(row.batch);
     // A batch's rows all carry its rounds; 0 marks a batch whose rows
     // disagree.
-    int& rounds = entry->second.rounds[static_cast<std::size_t>(row.batch)];
+    int& rounds = mine.rounds[at];
     rounds = rounds == -1 || rounds == row.rounds ? row.rounds : 0;
+    const std::uint32_t bit = std::uint32_t{1} << row.call;
+    mine.calls[at] |= bit;
+    figure_calls[{row.test, row.scope}] |= bit;
   }
-  for (auto& [figure, batches] : figures) {
-    const std::array<int, rb::batch_count>& each = batches.rounds;
-    for (int r : each) {
-      if (r > 0) {
-        batches.total += r;
+  std::map<Figure, FigureBatches> figures;
+  for (const auto& [figure, each] : by_figure) {
+    FigureBatches& batches = figures[figure];
+    for (int b = 0; b < rb::batch_count; b++) {
+      const auto at = static_cast<std::size_t>(b);
+      int& rounds = batches.rounds[at];
+      rounds = -1;
+      for (const DirectoryBatches& directory : each) {
+        const int r = directory.rounds[at];
+        if (r != -1) rounds = rounds == -1 || rounds == r ? r : 0;
+      }
+      if (rounds > 0) {
+        batches.total += rounds;
         batches.present++;
       }
     }
-    const bool even =
-        each[0] > 0 && std::all_of(each.begin(), each.end(), [&](int r) { return r == each[0]; });
-    if (even) batches.usable = each[0] * rb::batch_count;
+    find_fault(each, figure_calls[figure], static_cast<int>(directories.size()), batches);
   }
   return figures;
 }
@@ -198,7 +264,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   std::map<Key, std::vector<const Row*>> groups;
   for (const Row& row : rows)
     groups[{row.test, row.scope, row.call, row.directory}].push_back(&row);
-  const std::map<std::pair<Test, Scope>, FigureBatches> batches = figure_batches(rows);
+  const std::map<std::pair<Test, Scope>, FigureBatches> batches = figure_batches(rows, directories);
   const int d = static_cast<int>(directories.size());
   struct Pending {
     Test test;
@@ -212,7 +278,8 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   std::vector<Pending> pending;
   for (Test test : latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {
-      // The ratios need every batch, of one length, a first stage at least.
+      // The ratios need every batch in every directory, of one length, a
+      // first stage at least.
       const auto found = batches.find({test, scope});
       const int usable = found == batches.end() ? 0 : found->second.usable;
       for (int call : calls_of(test)) {
@@ -221,7 +288,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
           if (found == groups.end()) continue;
           table.distributions.push_back(distribution_of(found->first, found->second));
         }
-        if (d < 2 || usable < rb::first_stage_rounds(d)) continue;
+        if (d < 2 || usable == 0) continue;
         const auto reference = groups.find({test, scope, call, directories[0]});
         if (reference == groups.end()) continue;
         for (std::size_t i = 1; i < directories.size(); i++) {

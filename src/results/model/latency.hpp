@@ -135,20 +135,45 @@ struct RatioEstimate {
   bool identical = false;
 };
 
-// A latency figure's batches as its rows say: each batch's rounds (0
-// when its rows disagree, -1 when it has none), the rounds over the
-// batches that have them, how many batches have them, and the rounds the
-// ratios may use: all batch_count batches of one length, else 0.
+// What keeps a latency figure's batches from giving ratios, the first
+// found: a batch that some directory has and another lacks (of one call
+// when the directory has the batch's other calls); a batch whose rows in
+// one directory disagree on its rounds; a batch of other rounds in one
+// directory than in another; fewer than batch_count batches, or batches
+// of unequal rounds (a figure cut short); all of them, but together less
+// than a first stage.
+enum class BatchFault : std::uint8_t {
+  none,
+  missing,
+  mixed_rounds,
+  directories_differ,
+  uneven,
+  too_few_rounds,
+};
+
+// A latency figure's batches as its rows say: each batch's rounds as the
+// directories agree on them (0 when they do not, -1 when no directory has
+// it), the rounds over the batches that have them, how many batches have
+// them, the rounds the ratios may use (all batch_count batches of one
+// length in every directory, a first stage at least, else 0), and what
+// is wrong when they may use none: the fault, with the batch, directory
+// (an index into the directories) and call it lies in (-1 for none).
 struct FigureBatches {
   std::array<int, results::blocks::batch_count> rounds{};
   int total = 0;
   int present = 0;
   int usable = 0;
+  BatchFault fault = BatchFault::none;
+  int batch = -1;
+  int directory = -1;
+  int call = -1;
 };
 
 // Each latency figure's batches, by test and scope, for the figures the
-// rows hold.
-std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(std::span<const Row> rows);
+// rows hold: the one rule for whether a figure's ratios can be given,
+// per figure and directory.
+std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(
+    std::span<const Row> rows, std::span<const std::string> directories);
 
 // The whole latency table: distributions by figure, call and directory,
 // and the ratios for which every batch had enough calls; the family is
@@ -160,9 +185,8 @@ struct LatencyTable {
 };
 
 // The table of the rows. The distributions take every batch; a ratio is
-// given only when the figure has all batch_count batches, of equal
-// rounds and together at least a first stage, and every batch enough
-// calls in both directories.
+// given only when the figure's batches can give ratios (figure_batches)
+// and every batch has enough calls in both directories.
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const results::blocks::Settings& settings);
 

@@ -366,16 +366,26 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
     std::optional<double> needed =
         left ? number_field(entry, "needed_seconds", 0, 1e9, false, problem) : std::nullopt;
     if (!needed) return std::nullopt;
+    // A latency figure's planned rounds, absent from files written before
+    // they were kept: 0, not known.
+    auto planned = entry.find("planned_rounds");
+    if (planned != entry.end() &&
+        (!planned->is_number_unsigned() || planned->get<std::uint64_t>() > 1000000)) {
+      return std::nullopt;
+    }
+    const int planned_rounds =
+        planned == entry.end() ? 0 : static_cast<int>(planned->get<std::uint64_t>());
     return Unfinished{figure.first, figure.second, static_cast<int>(rounds->get<std::uint64_t>()),
-                      *left, *needed};
+                      *left,        *needed,       planned_rounds};
   };
   if (!read_figures<Overrun>(json, "overruns", "share_seconds and seconds", overrun_of,
                              comparison.overruns, problem) ||
       !read_figures<Unfinished>(json, "unfinished", "rounds, left_seconds and needed_seconds",
                                 unfinished_of, comparison.unfinished, problem) ||
       !read_figures<Unfinished>(json, "latency_unfinished",
-                                "rounds, left_seconds and needed_seconds", unfinished_of,
-                                comparison.latency_unfinished, problem)) {
+                                "rounds, left_seconds and needed_seconds (planned_rounds a count "
+                                "when given)",
+                                unfinished_of, comparison.latency_unfinished, problem)) {
     return std::nullopt;
   }
   return comparison;

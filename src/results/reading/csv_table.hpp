@@ -29,10 +29,13 @@ struct CsvTable {
 // Reads every record of body (the text after the header), each of at
 // most max_fields fields: row_of(fields, reason) gives its row or nothing
 // with the reason; a row whose key(row) an earlier row kept already is
-// left out for repeat_reason. The first max_told rows left out are told.
-template <typename Row, typename RowOf, typename Key>
+// left out for repeat_reason; then admit(row, reason), told of every row
+// about to be kept and of no other, may still leave it out (a check on
+// the rows kept so far, such as totals that must not overflow). The
+// first max_told rows left out are told.
+template <typename Row, typename RowOf, typename Key, typename Admit>
 CsvTable<Row> read_csv_table(std::string_view body, std::size_t max_fields, std::size_t max_told,
-                             RowOf row_of, Key key, std::string_view repeat_reason) {
+                             RowOf row_of, Key key, std::string_view repeat_reason, Admit admit) {
   CsvTable<Row> table;
   std::set<std::decay_t<std::invoke_result_t<Key, const Row&>>> seen;
   CsvCursor cursor(body);
@@ -46,10 +49,12 @@ CsvTable<Row> read_csv_table(std::string_view body, std::size_t max_fields, std:
     } else {
       row = row_of(fields, reason);
     }
-    if (row && !seen.insert(key(*row)).second) {
+    if (row && seen.count(key(*row)) != 0) {
       reason = std::string(repeat_reason);
       row.reset();
     }
+    if (row && !admit(*row, reason)) row.reset();
+    if (row) seen.insert(key(*row));
     if (row) {
       table.rows.push_back(std::move(*row));
       continue;
@@ -59,6 +64,14 @@ CsvTable<Row> read_csv_table(std::string_view body, std::size_t max_fields, std:
     }
   }
   return table;
+}
+
+// As above, every row that passes row_of and the repeat check kept.
+template <typename Row, typename RowOf, typename Key>
+CsvTable<Row> read_csv_table(std::string_view body, std::size_t max_fields, std::size_t max_told,
+                             RowOf row_of, Key key, std::string_view repeat_reason) {
+  return read_csv_table<Row>(body, max_fields, max_told, row_of, key, repeat_reason,
+                             [](const Row&, std::string&) { return true; });
 }
 
 }  // namespace results

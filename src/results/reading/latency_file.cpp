@@ -2,6 +2,8 @@
 #include "results/reading/latency_file.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -101,6 +103,34 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
   return row;
 }
 
+// The totals of the rows kept so far: the calls over the whole file,
+// which bound every count the table adds up (a distribution's, a batch's,
+// the calls past the last bucket over all distributions), and each
+// call's nanoseconds per directory, test and scope, which bound every sum
+// a distribution or batch merges. A row that would carry either past
+// 2^64 - 1 is left out, so that no merge of the rows kept wraps.
+class Totals {
+ public:
+  bool admit(const Row& row, std::string& reason) {
+    std::uint64_t& ns = ns_[{row.directory, row.test, row.scope, row.call}];
+    if (row.cell.count > UINT64_MAX - calls_) {
+      reason = "a count that would carry the file's calls past 2^64 - 1";
+      return false;
+    }
+    if (row.cell.sum_ns > UINT64_MAX - ns) {
+      reason = "a sum that would carry its call's nanoseconds in its directory past 2^64 - 1";
+      return false;
+    }
+    calls_ += row.cell.count;
+    ns += row.cell.sum_ns;
+    return true;
+  }
+
+ private:
+  std::uint64_t calls_ = 0;
+  std::map<std::tuple<std::string, Test, Scope, int>, std::uint64_t> ns_;
+};
+
 }  // namespace
 
 LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories) {
@@ -110,6 +140,7 @@ LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::stri
     read.refused = concat({"the first line is not \"", latency_csv_header, "\""});
     return read;
   }
+  Totals totals;
   return read_csv_table<Row>(
       body, fields_per_row, results::blocks::max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
@@ -118,7 +149,8 @@ LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::stri
       [](const Row& row) {
         return std::tuple{row.directory, row.test, row.scope, row.call, row.batch, row.bucket};
       },
-      "a bucket already read (same directory, test, scope, call, batch and bucket)");
+      "a bucket already read (same directory, test, scope, call, batch and bucket)",
+      [&totals](const Row& row, std::string& reason) { return totals.admit(row, reason); });
 }
 
 }  // namespace results::latency

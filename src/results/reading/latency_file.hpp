@@ -26,7 +26,10 @@ using LatencyRows = CsvTable<Row>;
 // batch_count - 1 and its rounds from 1, a bucket of the scheme with its
 // own bounds, a count of at least 1 and a sum its count and bounds allow.
 // A row that repeats an earlier row's directory, test, scope, call, batch
-// and bucket is left out.
+// and bucket is left out, and so is one whose count would carry the
+// calls of the rows kept past 2^64 - 1, or whose sum would carry its
+// call's nanoseconds (in its directory, test and scope) past it: no
+// merge of the rows kept can wrap.
 LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories);
 
 }  // namespace results::latency

@@ -18,7 +18,9 @@ nlohmann::ordered_json json_number(double value) {
 }
 
 // The figures the budget ended early, as comparison.json lists them.
-nlohmann::ordered_json unfinished_list(const std::vector<Unfinished>& figures) {
+// The figures the time ended early; a latency figure's entry also holds
+// the rounds its round 0 planned (0 when it was not begun).
+nlohmann::ordered_json unfinished_list(const std::vector<Unfinished>& figures, bool latency) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Unfinished& figure : figures) {
     nlohmann::ordered_json entry;
@@ -27,6 +29,7 @@ nlohmann::ordered_json unfinished_list(const std::vector<Unfinished>& figures) {
     entry["rounds"] = figure.rounds;
     entry["left_seconds"] = json_number(figure.left_seconds);
     entry["needed_seconds"] = json_number(figure.needed_seconds);
+    if (latency) entry["planned_rounds"] = figure.planned_rounds;
     list.push_back(std::move(entry));
   }
   return list;
@@ -74,9 +77,9 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
     overruns.push_back(std::move(entry));
   }
   object["overruns"] = std::move(overruns);
-  object["unfinished"] = unfinished_list(comparison.unfinished);
+  object["unfinished"] = unfinished_list(comparison.unfinished, false);
   if (comparison.latency_measured)
-    object["latency_unfinished"] = unfinished_list(comparison.latency_unfinished);
+    object["latency_unfinished"] = unfinished_list(comparison.latency_unfinished, true);
   // Rounds in which a block stalled, per directory: what the summary
   // counts from blocks.csv, here for tools that read this file alone.
   const std::vector<int>& stalls = analysis.stalls;

@@ -26,7 +26,9 @@ void write_blocks_csv_row(std::ostream& out, const Block& block);
 // directories (labels, the reference first), stopped_signal (the
 // signal's name from common/signal_names.hpp, or null), overruns (test,
 // scope, share_seconds, seconds), unfinished (test, scope, rounds,
-// left_seconds, needed_seconds) and stalls (label: rounds).
+// left_seconds, needed_seconds), with latency figures latency_unfinished
+// (the same and planned_rounds) and the bucket scheme (latency), and
+// stalls (label: rounds).
 nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
                                          const BlocksAnalysis& analysis);
 

@@ -62,6 +62,14 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
   }
 }
 
+// The signal that stopped the comparison, if one did.
+void write_stopped(std::ostream& out, const BlocksAnalysis& analysis) {
+  if (analysis.stopped_by) {
+    out << "Stopped by " << ::signal_name(*analysis.stopped_by)
+        << ": the figures come from the rounds done before it.\n";
+  }
+}
+
 }  // namespace
 
 void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
@@ -86,21 +94,19 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
     } else {
       out << "Too few directories to compare: at least two are needed.\n";
     }
+    write_stopped(out, analysis);
     return;
   }
   write_header(out, comparison);
   out << '\n';
-  if (comparison.stopped_by) {
-    out << "Stopped by " << ::signal_name(*comparison.stopped_by)
-        << ": the figures come from the rounds done before it.\n";
-  }
+  write_stopped(out, analysis);
   for (const Overrun& overrun : comparison.overruns) {
     out << "The first stage of " << test_name(overrun.test) << ' ' << scope_name(overrun.scope)
         << " took " << duration_text(overrun.seconds) << ", "
         << duration_text(overrun.seconds - overrun.share_seconds) << " over its share of "
         << duration_text(overrun.share_seconds) << ".\n";
   }
-  if (comparison.stopped_by || !comparison.overruns.empty()) out << '\n';
+  if (analysis.stopped_by || !comparison.overruns.empty()) out << '\n';
 
   std::vector<GridRow> rows{
       {"test", "scope", "unit", "groups", "rounds", "ratio", "low", "high", "verdict"}};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
 #include "results/writing/blocks_words.hpp"
 #include "results/writing/text_grid.hpp"
@@ -68,22 +69,83 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
       << min_tail_calls << " calls beyond it in every batch.\n";
 }
 
+// What keeps a figure's batches from giving ratios, as the "No ratios
+// for" line says it.
+std::string batch_fault_words(const rb::BlocksComparison& comparison,
+                              const rb::LatencyFigureState& figure, int directories) {
+  const FigureBatches& rule = figure.batch_rule;
+  const std::string batch = std::to_string(rule.batch);
+  const std::string group =
+      rule.directory >= 0 &&
+              static_cast<std::size_t>(rule.directory) < comparison.directories.size()
+          ? group_of(comparison, comparison.directories[static_cast<std::size_t>(rule.directory)])
+          : "?";
+  switch (rule.fault) {
+    case BatchFault::missing:
+      return rule.call >= 0 && rule.call < call_count
+                 ? concat({"batch ", batch, " of ", calls[static_cast<std::size_t>(rule.call)].name,
+                           " is missing in ", group})
+                 : concat({"batch ", batch, " is missing in ", group});
+    case BatchFault::mixed_rounds:
+      return concat({"the rows of batch ", batch, " in ", group, " disagree on its rounds"});
+    case BatchFault::directories_differ:
+      return concat({"the batches' rounds differ between directories (batch ", batch, ")"});
+    default:
+      break;
+  }
+  return concat({std::to_string(figure.rounds), " rounds in ", std::to_string(figure.batches),
+                 " batches; ", std::to_string(rb::batch_count),
+                 " batches of equal rounds, at least ",
+                 std::to_string(rb::turn_rounds(directories)), " each, are needed"});
+}
+
+// "after 6 of its 10 rounds", "after its round 0, before any of its 10
+// rounds", or without the plan when it is not known.
+std::string rounds_done_words(const rb::Unfinished& figure) {
+  const std::string done = std::to_string(figure.rounds);
+  if (figure.rounds == 0 && figure.planned_rounds > 0)
+    return concat({"after its round 0, before any of its ", std::to_string(figure.planned_rounds),
+                   " rounds"});
+  if (figure.planned_rounds > figure.rounds)
+    return concat({"after ", done, " of its ", std::to_string(figure.planned_rounds), " rounds"});
+  return concat({"after ", done, figure.rounds == 1 ? " round" : " rounds"});
+}
+
 // A line for each latency figure without rows (the time ran out before
-// it could begin, or a call failed in an earlier one), and for each whose
-// batches cannot give ratios.
-void write_missing_figures(std::ostream& out, const rb::BlocksAnalysis& analysis) {
+// it could begin or within its round 0, a signal stopped the comparison,
+// or a call failed in an earlier one), for each the time cut short, and
+// for each whose batches cannot give ratios otherwise.
+void write_missing_figures(std::ostream& out, const rb::BlocksComparison& comparison,
+                           const rb::BlocksAnalysis& analysis) {
+  const int d = analysis.directories;
   for (const rb::LatencyFigureState& figure : analysis.latency_figures) {
     const std::string name = concat({test_name(figure.test), " ", scope_name(figure.scope)});
-    if (!figure.measured && figure.unfinished) {
+    const bool cut_short = figure.end == rb::LatencyEnd::cut_short;
+    if (figure.end == rb::LatencyEnd::not_started) {
       out << "Not measured: " << name << " (" << rb::not_started_words(*figure.unfinished)
           << ").\n";
+    } else if (cut_short && !figure.measured) {
+      out << "Not measured: " << name << " (no latency rows; the time ran out "
+          << rounds_done_words(*figure.unfinished) << ").\n";
+    } else if (figure.end == rb::LatencyEnd::stopped) {
+      out << "Not measured: " << name << " (no latency rows; "
+          << ::signal_name(analysis.stopped_by.value_or(0))
+          << " stopped the comparison before it).\n";
     } else if (!figure.measured) {
       out << "Not measured: " << name << " (no latency rows; the time or a failure ended the "
           << "comparison before it).\n";
-    } else if (analysis.directories >= 2 && !figure.ratios_possible) {
-      out << "No ratios for " << name << ": " << figure.rounds << " rounds in " << figure.batches
-          << " batches; " << rb::batch_count << " batches of at least "
-          << rb::turn_rounds(analysis.directories) << " rounds each are needed.\n";
+    } else if (cut_short) {
+      out << "Cut short: " << name << " (the time ran out " << rounds_done_words(*figure.unfinished)
+          << "; its distributions count them";
+      if (d >= 2 && !figure.ratios_possible)
+        out << ", its ratios need all " << rb::batch_count << " batches";
+      out << ").\n";
+    }
+    // A figure cut short has its line; its batches' other faults have one.
+    const bool told = cut_short && (figure.batch_rule.fault == BatchFault::uneven ||
+                                    figure.batch_rule.fault == BatchFault::too_few_rounds);
+    if (figure.measured && d >= 2 && !figure.ratios_possible && !told) {
+      out << "No ratios for " << name << ": " << batch_fault_words(comparison, figure, d) << ".\n";
     }
   }
 }
@@ -100,7 +162,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   if (std::none_of(table.distributions.begin(), table.distributions.end(),
                    [](const CallDistribution& d) { return is_timed(d); })) {
     out << "No latency figure was measured.\n";
-    write_missing_figures(out, analysis);
+    write_missing_figures(out, comparison, analysis);
     return;
   }
   GridRow heading{"test", "scope", "call", "group", "count", "mean"};
@@ -123,7 +185,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
     out << past << " calls took " << ((std::uint64_t{1} << top_exponent) / 1000000000u)
         << " s or more: counted in the last bucket, their percentiles only a lower bound.\n";
   }
-  write_missing_figures(out, analysis);
+  write_missing_figures(out, comparison, analysis);
   if (comparison.directories.size() < 2) return;
   out << '\n';
   if (table.ratios.empty()) {

@@ -69,10 +69,18 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
     const double plot_right = panel_left + panel_width - 8;
     const double plot_top = panel_top + inner_top;
     const double plot_bottom = panel_top + panel_height - inner_bottom;
+    // The axis spans the positive points; a point of 0 ns (or below, which
+    // no distribution gives) has no place on a logarithmic axis and is
+    // drawn on its floor, as the panel's title says.
     double low = 0, high = 0;
+    bool at_floor = false;
     for (const CallDistribution& d : table.distributions) {
       if (d.test != test || d.scope != scope || d.call != call) continue;
       for (const auto& [p, ns] : d.curve) {
+        if (!(ns > 0)) {
+          at_floor = true;
+          continue;
+        }
         low = low == 0 ? ns : std::min(low, ns);
         high = std::max(high, ns);
       }
@@ -86,6 +94,7 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
       return plot_left + (plot_right - plot_left) * (nines(p) - x_low) / (x_high - x_low);
     };
     auto y_of = [&](double ns) {
+      if (!(ns > 0) || !std::isfinite(ns)) return plot_bottom;
       const double decades = std::log10(ns / 1000);
       return plot_bottom -
              (plot_bottom - plot_top) * (decades - decade_low) / (decade_high - decade_low);
@@ -96,7 +105,8 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
                             calls[static_cast<std::size_t>(call)].name,
                             calls[static_cast<std::size_t>(call)].kind == CallKind::bulk
                                 ? " (one per block)"
-                                : ""}))
+                                : "",
+                            at_floor ? " (0 ns drawn on the floor)" : ""}))
         << "</text>\n"
         << "<rect class=\"panel\" x=\"" << px(plot_left) << "\" y=\"" << px(plot_top)
         << "\" width=\"" << px(plot_right - plot_left) << "\" height=\""

@@ -90,4 +90,58 @@ TEST(LatencyFile, RowsThatContradictTheSchemeAreLeftOutAndTold) {
   EXPECT_NE(parse_latency_csv("directory,test\n", {"a"}).refused, "");
 }
 
+// Rows each sound alone whose counts or sums, merged with the rows kept
+// before them, would pass 2^64 - 1: the second is left out and told, and
+// the rows kept add up without wrapping.
+TEST(LatencyFile, RowsWhoseMergeWouldWrapAreLeftOut) {
+  const std::string header = std::string(latency_csv_header) + "\n";
+  struct Case {
+    const char* name;
+    std::string first;
+    std::string second;
+    std::string reason;
+  } cases[] = {
+      {"counts of 2^63 in two batches",
+       "a,files-streams,single,remove,0,1,0,0,1,9223372036854775808,0",
+       "a,files-streams,single,remove,1,1,0,0,1,9223372036854775808,0",
+       "a count that would carry the file's calls past 2^64 - 1"},
+      // The calls past the last bucket add up over every distribution.
+      {"counts of 2^63 in two directories",
+       "a,files-streams,single,remove,0,1,0,0,1,9223372036854775808,0",
+       "b,files-descriptors,overall,open,0,1,0,0,1,9223372036854775808,0",
+       "a count that would carry the file's calls past 2^64 - 1"},
+      {"sums of 2^63 in the last bucket",
+       "a,files-streams,single,remove,0,1,3968,137438953472,,1,9223372036854775808",
+       "a,files-streams,single,remove,1,1,3968,137438953472,,1,9223372036854775808",
+       "a sum that would carry its call's nanoseconds in its directory past 2^64 - 1"},
+  };
+  for (const Case& c : cases) {
+    const LatencyRows read =
+        parse_latency_csv(header + c.first + "\n" + c.second + "\n", {"a", "b"});
+    ASSERT_EQ(read.rows.size(), 1u) << c.name;
+    ASSERT_EQ(read.problems.size(), 1u) << c.name;
+    EXPECT_EQ(read.problems[0], "3: " + c.reason) << c.name;
+  }
+  // Sums of 2^63 in two directories, or two calls, do not merge: both kept.
+  const LatencyRows apart = parse_latency_csv(
+      header +
+          "a,files-streams,single,remove,0,1,3968,137438953472,,1,9223372036854775808\n"
+          "b,files-streams,single,remove,0,1,3968,137438953472,,1,9223372036854775808\n"
+          "a,files-streams,single,open-input,0,1,3968,137438953472,,1,9223372036854775808\n",
+      {"a", "b"});
+  EXPECT_EQ(apart.rows.size(), 3u);
+  EXPECT_TRUE(apart.problems.empty());
+  // A repeated row left out is not counted in the totals: the row after
+  // it still fits.
+  const LatencyRows repeated =
+      parse_latency_csv(header +
+                            "a,files-streams,single,remove,0,1,0,0,1,9223372036854775808,0\n"
+                            "a,files-streams,single,remove,0,1,0,0,1,9223372036854775808,0\n"
+                            "a,files-streams,single,remove,1,1,0,0,1,9223372036854775807,0\n",
+                        {"a"});
+  EXPECT_EQ(repeated.rows.size(), 2u);
+  ASSERT_EQ(repeated.problems.size(), 1u);
+  EXPECT_NE(repeated.problems[0].find("a bucket already read"), std::string::npos);
+}
+
 }  // namespace
