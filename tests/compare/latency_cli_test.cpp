@@ -75,18 +75,22 @@ void into_the_blocks(const fs::path& directory) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// Into the blocks, then the process stopped (SIGSTOP) for this long.
+void stopped_in_the_blocks(const fs::path& directory, pid_t pid, int milliseconds) {
+  into_the_blocks(directory);
+  ::kill(pid, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  ::kill(pid, SIGCONT);
+}
+
 // Stopped (SIGSTOP) past its whole time inside a latency figure: the time
 // runs out within the rounds that figure's round 0 planned, comparison.json
 // records it with its rounds and plan, and one line of the table tells it.
 TEST_F(LatencyCli, AFigureTheTimeCutsShortIsRecordedAndTold) {
-  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time",
-                             "1s", "--out", out_.string(), a_.string()},
-                            {}, temp_.path(), [&](pid_t pid) {
-                              into_the_blocks(a_);
-                              ::kill(pid, SIGSTOP);
-                              std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-                              ::kill(pid, SIGCONT);
-                            });
+  auto result =
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "1s",
+                   "--out", out_.string(), a_.string()},
+                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 1200); });
   // Measured in part, which is not status 0.
   ASSERT_EQ(result.status, 3) << result.err;
   const std::string json = test_support::read_file(out_ / "comparison.json");
@@ -188,14 +192,10 @@ TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
 // figures the time left cannot hold are not begun, the table says so of
 // each in the rate figures' words, and the status is 3, not 0.
 TEST_F(LatencyCli, FiguresTheTimeCannotHoldAreToldAndNotStatusZero) {
-  auto result = run_compare({"--latency", "--threads", "1", "--block-seconds", "0.01", "--time",
-                             "2s", "--out", out_.string(), a_.string()},
-                            {}, temp_.path(), [&](pid_t pid) {
-                              into_the_blocks(a_);
-                              ::kill(pid, SIGSTOP);
-                              std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-                              ::kill(pid, SIGCONT);
-                            });
+  auto result =
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.01", "--time", "2s",
+                   "--out", out_.string(), a_.string()},
+                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 2200); });
   // The first figure takes a quarter of a second at least: the stop falls
   // within it or the next, and the last ones cannot begin.
   EXPECT_EQ(result.status, 3) << result.err;

@@ -25,6 +25,17 @@ Json stalls_object(const std::vector<std::string>& directories, const std::vecto
   return object;
 }
 
+// The figures the budget ended early: test, scope and rounds.
+Json unfinished_list(const std::vector<Unfinished>& figures) {
+  Json list = Json::array();
+  for (const Unfinished& figure : figures) {
+    list.push_back({{"test", test_name(figure.test)},
+                    {"scope", scope_name(figure.scope)},
+                    {"rounds", figure.rounds}});
+  }
+  return list;
+}
+
 // An estimate's numbers, from its rounds to its quantile, in the order
 // both kinds of entry write them.
 void put_estimate(Json& entry, const Estimate& e, int degrees_of_freedom) {
@@ -50,22 +61,9 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
   object["family"] = analysis.family;
   object["directories"] = directories;
   object["stalls"] = stalls_object(directories, analysis.stalls);
-  Json unfinished = Json::array();
-  for (const Unfinished& figure : comparison.unfinished) {
-    unfinished.push_back({{"test", test_name(figure.test)},
-                          {"scope", scope_name(figure.scope)},
-                          {"rounds", figure.rounds}});
-  }
-  object["unfinished"] = std::move(unfinished);
-  if (analysis.latency_measured) {
-    Json late = Json::array();
-    for (const Unfinished& figure : comparison.latency_unfinished) {
-      late.push_back({{"test", test_name(figure.test)},
-                      {"scope", scope_name(figure.scope)},
-                      {"rounds", figure.rounds}});
-    }
-    object["latency_unfinished"] = std::move(late);
-  }
+  object["unfinished"] = unfinished_list(comparison.unfinished);
+  if (analysis.latency_measured)
+    object["latency_unfinished"] = unfinished_list(comparison.latency_unfinished);
   Json figures = Json::array();
   for (const FigureRow& row : analysis.figures) {
     if (!row.estimate) continue;
