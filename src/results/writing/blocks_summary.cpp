@@ -126,6 +126,10 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
     rows.push_back(std::move(row));
   }
   print_grid(out, rows, {0, 1, 2, 3, 8});
+  // The bulk blocks measure something else than the benchmark's figures
+  // of the same name, which can rank the directories the other way.
+  out << "Bulk rows time copies from a buffer already in memory; a whole run's one read also "
+         "faults in a fresh buffer (doc/comparison.md).\n";
   out << '\n' << stalls_line(analysis.stalls) << '\n';
 }
 
