@@ -55,7 +55,7 @@ FigureBlocks::FigureBlocks(std::vector<Place> places, TestRow test, int threads,
   }
   count_ = test_.bulk ? file_length : 0;
   if (latency_) {
-    const std::size_t calls = results::latency::calls_of(test_.words).size();
+    const auto calls = static_cast<std::size_t>(test_.calls.count);
     round_latency_.assign(places_.size(), std::vector<results::latency::Histogram>(calls));
     for (auto& worker : workers_) ready_latency(*worker, test_.id);
   }
@@ -333,11 +333,11 @@ RoundResult FigureBlocks::run_round(int number) {
   }
   if (latency_ && number > 0) {
     const results::Scope scope = threads_ == 0 ? results::Scope::single : results::Scope::overall;
-    const std::vector<int> calls = results::latency::calls_of(test_.words);
     for (std::size_t p = 0; p < places_.size(); p++) {
-      for (std::size_t c = 0; c < calls.size(); c++) {
-        results::latency::append_rows(round_latency_[p][c], places_[p].label, test_.words, scope,
-                                      calls[c], 0, 1, result.latency);
+      for (int c = 0; c < test_.calls.count; c++) {
+        results::latency::append_rows(round_latency_[p][static_cast<std::size_t>(c)],
+                                      places_[p].label, test_.words, scope, test_.calls.first + c,
+                                      0, 1, result.latency);
       }
     }
   }

@@ -56,11 +56,12 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
 
 void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysis) {
   const std::vector<std::string>& directories = comparison.directories;
-  analysis.latency = latency::latency_table(comparison.latency, directories, comparison.settings);
+  const auto batches = latency::figure_batches(comparison.latency, directories);
+  analysis.latency =
+      latency::latency_table(comparison.latency, directories, comparison.settings, batches);
   for (latency::CallDistribution& bulk :
        latency::bulk_distributions(comparison.blocks, directories))
     analysis.latency.distributions.push_back(std::move(bulk));
-  const auto batches = latency::figure_batches(comparison.latency, directories);
   const int d = analysis.directories;
   for (Test test : latency::latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {

@@ -260,11 +260,16 @@ std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(
 
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const rb::Settings& settings) {
+  return latency_table(rows, directories, settings, figure_batches(rows, directories));
+}
+
+LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
+                           const rb::Settings& settings,
+                           const std::map<std::pair<Test, Scope>, FigureBatches>& batches) {
   LatencyTable table;
   std::map<Key, std::vector<const Row*>> groups;
   for (const Row& row : rows)
     groups[{row.test, row.scope, row.call, row.directory}].push_back(&row);
-  const std::map<std::pair<Test, Scope>, FigureBatches> batches = figure_batches(rows, directories);
   const int d = static_cast<int>(directories.size());
   struct Pending {
     Test test;

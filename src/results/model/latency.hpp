@@ -190,4 +190,10 @@ struct LatencyTable {
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
                            const results::blocks::Settings& settings);
 
+// The same, from the figures' batches that figure_batches gave for these
+// rows, for a caller that has them already.
+LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
+                           const results::blocks::Settings& settings,
+                           const std::map<std::pair<Test, Scope>, FigureBatches>& batches);
+
 }  // namespace results::latency
