@@ -147,9 +147,12 @@ TEST_F(LatencyCli, OneDirectoryStoppedByASignalSaysSo) {
   }
 }
 
+// A budget some seconds above the shortest (21 s at these blocks), so that
+// a busy machine still lets every figure begin: a figure the time leaves
+// out is status 3.
 TEST_F(LatencyCli, TwoDirectoriesGetRatiosOfTheirPercentiles) {
   auto result =
-      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "22s",
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "30s",
                    "--alpha", "0.5", "--out", out_.string(), a_.string(), b_.string()},
                   {}, temp_.path());
   ASSERT_EQ(result.status, 0) << result.err;
