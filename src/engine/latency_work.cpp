@@ -25,6 +25,24 @@ inline std::uint64_t now_ns() {
          static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
+}  // namespace
+
+std::uint64_t clock_step_ns() {
+  // Consecutive readings a few thousand times; a clock that never moves
+  // in that while has no step to give (0).
+  constexpr int readings = 4096;
+  std::uint64_t step = 0;
+  std::uint64_t previous = now_ns();
+  for (int i = 0; i < readings; i++) {
+    const std::uint64_t reading = now_ns();
+    if (reading > previous && (step == 0 || reading - previous < step)) step = reading - previous;
+    previous = reading;
+  }
+  return step;
+}
+
+namespace {
+
 // The latency blocks' hook: a body's k-th reading into readings[k].
 struct ReadClock {
   std::uint64_t* readings;

@@ -26,6 +26,11 @@ void ready_latency(Worker& worker, test_id test);
 // the rate block's: ready_block before it, finish_block after.
 BlockTiming timed_latency_block(Worker& worker, test_id test, std::int64_t count);
 
+// The step of the clock the latency blocks read: the smallest non-zero
+// difference of two consecutive readings, over a few thousand of them
+// (taken before the first block, untimed).
+std::uint64_t clock_step_ns();
+
 // The call a failed latency block points at, from finish_block's outcome
 // and the streams' state: the first that can have failed, as the model
 // names it.

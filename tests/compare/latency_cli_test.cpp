@@ -5,6 +5,8 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -166,6 +168,24 @@ TEST_F(LatencyCli, TwoDirectoriesGetRatiosOfTheirPercentiles) {
   EXPECT_NE(result.out.find("the rate table's promise is unchanged"), std::string::npos);
   EXPECT_GE(rows_of(result.out, "files-descriptors  single   open          [1] vs [2]  p50"), 1u)
       << result.out;
+  // The clock's step is measured, recorded and said, and no interval is
+  // narrower than the resolution of its percentiles.
+  std::smatch step;
+  ASSERT_TRUE(std::regex_search(result.out, step, std::regex("the clock's step was (\\d+) ns\\.")))
+      << result.out;
+  EXPECT_GT(std::stoull(step[1]), 0u);
+  EXPECT_LT(std::stoull(step[1]), 1000000u);
+  const nlohmann::json recorded =
+      nlohmann::json::parse(test_support::read_file(out_ / "comparison.json"));
+  EXPECT_EQ(recorded["latency"]["clock_step_ns"], std::stoull(step[1]));
+  auto exported = run_compare({"--json", out_.string()}, {}, temp_.path(), {}, RESULTS_TOOL);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const nlohmann::json ratios = nlohmann::json::parse(exported.out)["latency"];
+  ASSERT_FALSE(ratios.empty());
+  for (const nlohmann::json& ratio : ratios) {
+    EXPECT_LE(ratio["low"].get<double>(), ratio["resolution_low"].get<double>()) << ratio;
+    EXPECT_GE(ratio["high"].get<double>(), ratio["resolution_high"].get<double>()) << ratio;
+  }
   auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, result.out);

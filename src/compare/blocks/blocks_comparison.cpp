@@ -33,6 +33,7 @@
 #include "engine/budget.hpp"
 #include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
+#include "engine/latency_work.hpp"
 #include "results/model/concat.hpp"
 #include "results/model/printable.hpp"
 #include "results/reading/groups.hpp"
@@ -310,6 +311,7 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   comparison.time_budget_seconds = options.blocks.time_seconds;
   comparison.block_seconds = options.blocks.block_seconds;
   comparison.latency_measured = options.blocks.latency;
+  if (options.blocks.latency) comparison.clock_step_ns = engine::clock_step_ns();
   const std::vector<engine::PlannedFigure> plan =
       engine::plan_figures(static_cast<int>(places.size()), options.blocks.latency, threads,
                            options.blocks.block_seconds);

@@ -57,8 +57,8 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
 void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysis) {
   const std::vector<std::string>& directories = comparison.directories;
   const auto batches = latency::figure_batches(comparison.latency, directories);
-  analysis.latency =
-      latency::latency_table(comparison.latency, directories, comparison.settings, batches);
+  analysis.latency = latency::latency_table(comparison.latency, directories, comparison.settings,
+                                            comparison.clock_step_ns.value_or(0), batches);
   for (latency::CallDistribution& bulk :
        latency::bulk_distributions(comparison.blocks, directories))
     analysis.latency.distributions.push_back(std::move(bulk));

@@ -57,6 +57,11 @@ struct BlocksComparison {
   // rows), and the rows.
   bool latency_measured = false;
   std::vector<latency::Row> latency;
+  // The latency clock's step, the smallest non-zero difference of two
+  // consecutive readings, measured before the first block; nothing for a
+  // comparison whose files do not record it (the intervals' resolution
+  // then takes it as 0).
+  std::optional<std::uint64_t> clock_step_ns;
 };
 
 }  // namespace results::blocks

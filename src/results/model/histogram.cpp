@@ -55,15 +55,32 @@ std::uint64_t min_calls_for(double p) {
   return static_cast<std::uint64_t>(std::ceil(10.0 / (1.0 - p) - 1e-6));
 }
 
-std::optional<double> percentile(const Merged& merged, double p) {
-  if (merged.count == 0 || merged.count < min_calls_for(p)) return std::nullopt;
+namespace {
+
+// The index in merged.buckets of the p-quantile's bucket.
+std::optional<std::size_t> percentile_index(const Merged& merged, double p) {
+  if (merged.buckets.empty() || merged.count < min_calls_for(p)) return std::nullopt;
   const std::uint64_t rank = percentile_rank(merged.count, p);
   std::uint64_t seen = 0;
-  for (const auto& [bucket, cell] : merged.buckets) {
-    seen += cell.count;
-    if (seen >= rank) return mean_ns(cell);
+  for (std::size_t i = 0; i < merged.buckets.size(); i++) {
+    seen += merged.buckets[i].second.count;
+    if (seen >= rank) return i;
   }
-  return mean_ns(merged.buckets.back().second);
+  return merged.buckets.size() - 1;
+}
+
+}  // namespace
+
+std::optional<int> percentile_bucket(const Merged& merged, double p) {
+  const std::optional<std::size_t> i = percentile_index(merged, p);
+  if (!i) return std::nullopt;
+  return merged.buckets[*i].first;
+}
+
+std::optional<double> percentile(const Merged& merged, double p) {
+  const std::optional<std::size_t> i = percentile_index(merged, p);
+  if (!i) return std::nullopt;
+  return mean_ns(merged.buckets[*i].second);
 }
 
 }  // namespace results::latency

@@ -43,6 +43,12 @@ inline constexpr SchemeField latency_scheme[] = {
     {"buckets", bucket_count},
 };
 
+// Beside the scheme in comparison.json: the step of the clock the times
+// were read with, in nanoseconds, and the largest step a file may give
+// (a clock coarser than a millisecond times no file call).
+inline constexpr std::string_view clock_step_key = "clock_step_ns";
+inline constexpr std::uint64_t max_clock_step_ns = 1000000;
+
 // The bucket of a time in nanoseconds: a few integer instructions, no
 // table, no logarithm.
 constexpr int bucket_of(std::uint64_t ns) {
@@ -108,9 +114,12 @@ std::uint64_t percentile_rank(std::uint64_t count, double p);
 // A percentile is told only with at least 10 / (1 - p) calls (p < 1).
 std::uint64_t min_calls_for(double p);
 
-// The p-quantile's bucket mean (the mean time of the calls in the bucket
-// where the percentile_rank-th call lies), in nanoseconds; nothing with
-// fewer than min_calls_for(p) calls behind it.
+// The bucket where the p-quantile's call (the percentile_rank-th) lies;
+// nothing with fewer than min_calls_for(p) calls behind it.
+std::optional<int> percentile_bucket(const Merged& merged, double p);
+
+// The p-quantile's bucket mean (the mean time of the calls in its
+// bucket), in nanoseconds; nothing where percentile_bucket gives nothing.
 std::optional<double> percentile(const Merged& merged, double p);
 
 }  // namespace results::latency

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -159,6 +160,27 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
   return found;
 }
 
+Resolution resolution_of(int reference_bucket, int other_bucket, std::uint64_t clock_step_ns) {
+  const double step = static_cast<double>(clock_step_ns);
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto low_edge = [&](int bucket) {
+    return std::max(0.0, static_cast<double>(bucket_low(bucket)) - step);
+  };
+  // The last bucket has no high edge (bucket_high gives 0).
+  const auto high_edge = [&](int bucket) {
+    const std::uint64_t high = bucket_high(bucket);
+    return high == 0 ? inf : static_cast<double>(high) + step;
+  };
+  Resolution resolution;
+  const double reference_low = low_edge(reference_bucket);
+  const double reference_high = high_edge(reference_bucket);
+  const double other_low = low_edge(other_bucket);
+  const double other_high = high_edge(other_bucket);
+  resolution.low = std::isfinite(reference_high) ? other_low / reference_high : 0.0;
+  resolution.high = reference_low > 0 ? other_high / reference_low : inf;
+  return resolution;
+}
+
 std::string_view call_name(const CallDistribution& distribution) {
   return calls[static_cast<std::size_t>(distribution.call)].name;
 }
@@ -259,12 +281,35 @@ std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(
 }
 
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
-                           const rb::Settings& settings) {
-  return latency_table(rows, directories, settings, figure_batches(rows, directories));
+                           const rb::Settings& settings, std::uint64_t clock_step_ns) {
+  return latency_table(rows, directories, settings, clock_step_ns,
+                       figure_batches(rows, directories));
 }
 
+namespace {
+
+// Widens the ratio's interval to hold its resolution, and takes the
+// verdict of the wider interval, when the batches gave a narrower one.
+void hold_resolution(RatioEstimate& ratio, const rb::Settings& settings) {
+  rb::Estimate& e = ratio.estimate;
+  if (!e.bounded) return;  // past the range of numbers already: undecided
+  const double low = std::min(e.low, ratio.resolution.low);
+  const double high = std::max(e.high, ratio.resolution.high);
+  if (!(low < e.low || high > e.high)) return;
+  ratio.at_resolution = true;
+  e.low = low;
+  e.high = high;
+  e.reached_percent = std::expm1((std::log(high) - std::log(low)) / 2) * 100.0;
+  e.rounds_to_settle.reset();
+  e.bounded = std::isfinite(e.ratio) && e.ratio > 0 && low > 0 && std::isfinite(high);
+  e.verdict = e.bounded ? rb::verdict_between(std::log(low), std::log(high), settings)
+                        : rb::Verdict::undecided;
+}
+
+}  // namespace
+
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
-                           const rb::Settings& settings,
+                           const rb::Settings& settings, std::uint64_t clock_step_ns,
                            const std::map<std::pair<Test, Scope>, FigureBatches>& batches) {
   LatencyTable table;
   std::map<Key, std::vector<const Row*>> groups;
@@ -279,6 +324,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
     double p;
     std::vector<double> values;
     int usable;
+    Resolution resolution;
   };
   std::vector<Pending> pending;
   for (Test test : latency_tests) {
@@ -299,19 +345,26 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
         for (std::size_t i = 1; i < directories.size(); i++) {
           const auto other = groups.find({test, scope, call, directories[i]});
           if (other == groups.end()) continue;
+          // The percentiles' resolution is that of all the batches.
+          const Merged reference_all = merge(reference->second);
+          const Merged other_all = merge(other->second);
           for (double p : {0.5, 0.99}) {
-            if (auto values = batch_log_ratios(reference->second, other->second, p)) {
-              pending.push_back({test, scope, call, directories[i], p, std::move(*values), usable});
-            }
+            auto values = batch_log_ratios(reference->second, other->second, p);
+            if (!values) continue;
+            const std::optional<int> reference_bucket = percentile_bucket(reference_all, p);
+            const std::optional<int> other_bucket = percentile_bucket(other_all, p);
+            if (!reference_bucket || !other_bucket) continue;
+            pending.push_back({test, scope, call, directories[i], p, std::move(*values), usable,
+                               resolution_of(*reference_bucket, *other_bucket, clock_step_ns)});
           }
         }
       }
     }
   }
-  // Batches that all gave the same value (calls shorter than a few of the
-  // clock's steps, both directories' percentile on the same step every
-  // time) have no spread to make an interval from: their ratio is told
-  // without one and is not in the family.
+  // Batches that all gave the same value (both directories' percentile
+  // in the same cell every time) have no spread to make an interval
+  // from: their interval is the resolution's alone, and they are not in
+  // the family.
   auto identical = [](const Pending& entry) {
     return std::all_of(entry.values.begin(), entry.values.end(),
                        [&](double v) { return v == entry.values.front(); });
@@ -324,11 +377,19 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
     // a batch's variance times its length.
     const double length =
         static_cast<double>(entry.usable) / static_cast<double>(entry.values.size());
-    RatioEstimate ratio{entry.test, entry.scope, entry.call, entry.directory, entry.p, {}, 0};
-    ratio.estimate = rb::interval_from(spread.mean, spread.variance * length, entry.usable,
-                                       settings, table.family);
-    ratio.batches = static_cast<int>(entry.values.size());
-    ratio.identical = identical(entry);
+    RatioEstimate ratio{
+        .test = entry.test,
+        .scope = entry.scope,
+        .call = entry.call,
+        .directory = entry.directory,
+        .p = entry.p,
+        .estimate = rb::interval_from(spread.mean, spread.variance * length, entry.usable, settings,
+                                      table.family),
+        .batches = static_cast<int>(entry.values.size()),
+        .identical = identical(entry),
+        .resolution = entry.resolution,
+    };
+    hold_resolution(ratio, settings);
     table.ratios.push_back(std::move(ratio));
   }
   return table;

@@ -122,7 +122,24 @@ std::string_view call_name(const CallDistribution& distribution);
 // Whether the distribution is of a call timed one by one.
 bool is_timed(const CallDistribution& distribution);
 
+// What two percentiles' cells and the clock's step resolve of their
+// ratio, on the ratio scale. A percentile is known only to lie in its
+// cell, and every time was read to within one step of the clock, so
+// the ratio lies anywhere from (the directory's cell's low edge less a
+// step) / (the reference's high edge plus a step) to (the directory's
+// high edge plus a step) / (the reference's low edge less a step),
+// whatever the batches say. low is 0 when the directory's cell reaches
+// within a step of 0; high is infinite when the reference's does, or
+// when either cell is the last bucket, which has no high edge.
+struct Resolution {
+  double low = 0;
+  double high = 0;
+};
+Resolution resolution_of(int reference_bucket, int other_bucket, std::uint64_t clock_step_ns);
+
 // The ratio of one directory's p50 or p99 of a call to the reference's.
+// Its interval holds the batches' interval and the resolution of the two
+// percentiles over all the batches; the verdict is the wider one's.
 struct RatioEstimate {
   Test test;
   Scope scope;
@@ -131,8 +148,13 @@ struct RatioEstimate {
   double p = 0.5;  // 0.5 or 0.99
   results::blocks::Estimate estimate;
   int batches = 0;
-  // Every batch gave the same log ratio: no interval, not in the family.
+  // Every batch gave the same log ratio: no spread, not in the family;
+  // its interval is the resolution's.
   bool identical = false;
+  Resolution resolution;
+  // A bound of the interval is the resolution's: the batches alone gave
+  // a narrower one.
+  bool at_resolution = false;
 };
 
 // What keeps a latency figure's batches from giving ratios, the first
@@ -184,16 +206,17 @@ struct LatencyTable {
   int family = 0;
 };
 
-// The table of the rows. The distributions take every batch; a ratio is
-// given only when the figure's batches can give ratios (figure_batches)
-// and every batch has enough calls in both directories.
+// The table of the rows, for times read with a clock of this step. The
+// distributions take every batch; a ratio is given only when the
+// figure's batches can give ratios (figure_batches) and every batch has
+// enough calls in both directories.
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
-                           const results::blocks::Settings& settings);
+                           const results::blocks::Settings& settings, std::uint64_t clock_step_ns);
 
 // The same, from the figures' batches that figure_batches gave for these
 // rows, for a caller that has them already.
 LatencyTable latency_table(std::span<const Row> rows, std::span<const std::string> directories,
-                           const results::blocks::Settings& settings,
+                           const results::blocks::Settings& settings, std::uint64_t clock_step_ns,
                            const std::map<std::pair<Test, Scope>, FigureBatches>& batches);
 
 }  // namespace results::latency

@@ -47,14 +47,12 @@ std::optional<int> whole_stages(int n, int directories) {
   return static_cast<int>(std::max<long long>(up, step));
 }
 
-// Whether the verdict is settled by an interval of `half_width` about
-// `mean` with margin `margin` (all on the log scale).
-Verdict verdict_of(double mean, double half_width, double margin, bool with_margin) {
-  if (mean - half_width > margin) return Verdict::higher;
-  if (mean + half_width < -margin) return Verdict::lower;
-  if (with_margin && mean - half_width >= -margin && mean + half_width <= margin) {
-    return Verdict::equal;
-  }
+// Whether the verdict is settled by the interval [low, high] with margin
+// `margin` (all on the log scale).
+Verdict verdict_of(double low, double high, double margin, bool with_margin) {
+  if (low > margin) return Verdict::higher;
+  if (high < -margin) return Verdict::lower;
+  if (with_margin && low >= -margin && high <= margin) return Verdict::equal;
   return Verdict::undecided;
 }
 
@@ -137,10 +135,14 @@ Estimate interval_from(double mean, double variance, int rounds, const Settings&
   result.bounded = std::isfinite(result.reached_percent) && std::isfinite(result.ratio) &&
                    result.ratio > 0 && result.low > 0 && std::isfinite(result.high);
   if (!result.bounded) return result;
+  result.verdict = verdict_between(mean - half_width, mean + half_width, settings);
+  return result;
+}
+
+Verdict verdict_between(double low_log, double high_log, const Settings& settings) {
   const bool with_margin = settings.margin_percent > 0;
   const double margin = with_margin ? log_scale(settings.margin_percent) : 0.0;
-  result.verdict = verdict_of(mean, half_width, margin, with_margin);
-  return result;
+  return verdict_of(low_log, high_log, margin, with_margin);
 }
 
 Estimate estimate(std::span<const double> round_log_ratios, const Settings& settings,

@@ -123,6 +123,9 @@ struct Estimate {
 Estimate interval_from(double mean, double variance, int rounds, const Settings& settings,
                        int family_size);
 
+// The verdict of an interval given by its bounds on the log scale.
+Verdict verdict_between(double low_log, double high_log, const Settings& settings);
+
 // The estimate from the log ratios of the rounds taken (round 0 excluded),
 // for a comparison of this many directories; needs at least
 // first_stage_rounds(directories) of them.

@@ -306,6 +306,14 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
         return std::nullopt;
       }
     }
+    if (auto step = latency->find(std::string(latency::clock_step_key)); step != latency->end()) {
+      if (!step->is_number_unsigned() || step->get<std::uint64_t>() > latency::max_clock_step_ns) {
+        problem = concat({"\"latency\" holds a ", latency::clock_step_key,
+                          " that is not a count of nanoseconds from 0 to 1000000"});
+        return std::nullopt;
+      }
+      comparison.clock_step_ns = step->get<std::uint64_t>();
+    }
     comparison.latency_measured = true;
   }
 

@@ -62,8 +62,9 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
   object["threads"] = comparison.threads;
   object["block_seconds"] = json_number(comparison.block_seconds);
   object["directories"] = comparison.directories;
-  object["latency"] = comparison.latency_measured ? latency::latency_scheme_object()
-                                                  : nlohmann::ordered_json(nullptr);
+  object["latency"] = comparison.latency_measured
+                          ? latency::latency_object(comparison.clock_step_ns)
+                          : nlohmann::ordered_json(nullptr);
   object["stopped_signal"] = comparison.stopped_by
                                  ? nlohmann::ordered_json(::signal_name(*comparison.stopped_by))
                                  : nlohmann::ordered_json(nullptr);

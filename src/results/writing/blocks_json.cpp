@@ -84,6 +84,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
   if (analysis.latency_measured) {
     const latency::LatencyTable& table = analysis.latency;
     object["latency_family"] = table.family;
+    object["clock_step_ns"] = comparison.clock_step_ns ? Json(*comparison.clock_step_ns) : Json();
     Json ratios = Json::array();
     for (const latency::RatioEstimate& ratio : table.ratios) {
       const Estimate& e = ratio.estimate;
@@ -95,8 +96,11 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       entry["directory"] = ratio.directory;
       entry["reference"] = directories.front();
       put_estimate(entry, e, ratio.batches - 1);
-      entry["verdict"] = ratio.identical ? "undecided" : verdict_word(e.verdict);
+      entry["verdict"] = verdict_word(e.verdict);
       entry["identical_batches"] = ratio.identical;
+      entry["resolution_low"] = number(ratio.resolution.low);
+      entry["resolution_high"] = number(ratio.resolution.high);
+      entry["at_resolution"] = ratio.at_resolution;
       ratios.push_back(std::move(entry));
     }
     object["latency"] = std::move(ratios);

@@ -18,9 +18,10 @@ void write_latency_csv(std::ostream& out, std::span<const Row> rows) {
   }
 }
 
-nlohmann::ordered_json latency_scheme_object() {
+nlohmann::ordered_json latency_object(std::optional<std::uint64_t> clock_step_ns) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   for (const SchemeField& field : latency_scheme) object[std::string(field.key)] = field.value;
+  if (clock_step_ns) object[std::string(clock_step_key)] = *clock_step_ns;
   return object;
 }
 

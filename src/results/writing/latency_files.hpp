@@ -1,8 +1,11 @@
 // OUT/latency.csv: one row per directory, test, scope, call, batch and
 // non-empty bucket, so that the results tool recomputes the latency table
 // from it exactly. The bucket scheme itself is recorded in
-// comparison.json (latency_scheme_object).
+// comparison.json (latency_object).
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -19,7 +22,8 @@ namespace results::latency {
 void write_latency_csv(std::ostream& out, std::span<const Row> rows);
 
 // comparison.json's "latency": the bucket scheme (exact_below_ns,
-// sub_buckets, last_bucket_from_ns, buckets).
-nlohmann::ordered_json latency_scheme_object();
+// sub_buckets, last_bucket_from_ns, buckets) and, when known, the
+// clock's step the times were read with (clock_step_ns).
+nlohmann::ordered_json latency_object(std::optional<std::uint64_t> clock_step_ns);
 
 }  // namespace results::latency

@@ -66,7 +66,22 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
       << ") are a family of their own and hold\n"
          "together but for alpha; the rate table's promise is unchanged. p99 has an interval\n"
          "only with at least "
-      << min_tail_calls << " calls beyond it in every batch.\n";
+      << min_tail_calls
+      << " calls beyond it in every batch. No interval is narrower than\n"
+         "the two percentiles' cells and the clock's step allow (a bound marked * is theirs:\n"
+         "the batches alone gave less); ";
+  if (comparison.clock_step_ns) {
+    out << "the clock's step was " << *comparison.clock_step_ns << " ns.\n";
+  } else {
+    out << "this comparison's files do not record the clock's\n"
+           "step, taken as 0 ns.\n";
+  }
+}
+
+// A bound of a ratio's interval, marked when it is the resolution's.
+std::string bound_text(const RatioEstimate& ratio, double bound, double resolution) {
+  const std::string text = rb::bounded_text(ratio.estimate, bound);
+  return ratio.at_resolution && ratio.estimate.bounded && bound == resolution ? text + "*" : text;
 }
 
 // What keeps a figure's batches from giving ratios, as the "No ratios
@@ -97,6 +112,14 @@ std::string batch_fault_words(const rb::BlocksComparison& comparison,
                  " batches; ", std::to_string(rb::batch_count),
                  " batches of equal rounds, at least ",
                  std::to_string(rb::turn_rounds(directories)), " each, are needed"});
+}
+
+// The verdict cell of a latency ratio: the rate table's words, or why a
+// ratio the resolution leaves unbounded is undecided.
+std::string ratio_verdict_cell(const RatioEstimate& ratio) {
+  if (ratio.at_resolution && !ratio.estimate.bounded)
+    return "undecided: a percentile lies within the clock's step of 0 or past the last bucket";
+  return rb::verdict_cell(ratio.estimate, 0);
 }
 
 // "after 6 of its 10 rounds", "after its round 0, before any of its 10
@@ -200,11 +223,8 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
                       std::string(calls[static_cast<std::size_t>(r.call)].name),
                       concat({"[1] vs ", group_of(comparison, r.directory)}), percentile_word(r.p),
                       std::to_string(e.rounds), rb::bounded_text(e, e.ratio),
-                      r.identical ? "-" : rb::bounded_text(e, e.low),
-                      r.identical ? "-" : rb::bounded_text(e, e.high),
-                      r.identical ? "undecided: the same in every batch, no interval (the clock's "
-                                    "steps)"
-                                  : rb::verdict_cell(e, 0)});
+                      bound_text(r, e.low, r.resolution.low),
+                      bound_text(r, e.high, r.resolution.high), ratio_verdict_cell(r)});
   }
   print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
 }

@@ -208,7 +208,7 @@ TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
         {"b", RTest::files_descriptors, Scope::single, open, batch, 2, bucket_of(2500), {2, 5000}});
   }
   const std::vector<std::string> directories{"a", "b"};
-  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
+  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5}, 0);
   ASSERT_EQ(table.distributions.size(), 2u);
   const CallDistribution& b = table.distributions[1];
   EXPECT_EQ(b.directory, "b");
@@ -232,23 +232,80 @@ TEST(LatencyTable, WorkedOutByHandFromAFewRows) {
   EXPECT_EQ(r.estimate.verdict, results::blocks::Verdict::higher);
 }
 
-// Two directories whose median lies on the same value in every batch
-// (calls on the clock's steps): a ratio of 1, but no interval and no
-// place in the family.
-TEST(LatencyTable, IdenticalBatchesGiveNoInterval) {
-  std::vector<Row> rows;
-  for (int batch = 0; batch < 10; batch++) {
-    for (const char* d : {"a", "b"}) {
-      rows.push_back(
-          {d, RTest::bytewise_write, Scope::single, 8, batch, 2, bucket_of(610), {100, 61000}});
+// The ratios two cells and a clock step allow, worked by hand: 1000 ns
+// lies in [1000, 1004) (4 ns cells from 512 on), 1100 in [1096, 1104)
+// (8 ns cells from 1024 on), 50 in the exact cell [50, 51).
+TEST(LatencyResolution, TheCellsAndTheClockStepBoundTheRatio) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::uint64_t reference_ns, other_ns, step;
+    double low, high;
+  };
+  const Case cases[] = {
+      {1000, 1100, 0, 1096.0 / 1004, 1104.0 / 1000},
+      {1000, 1100, 20, 1076.0 / 1024, 1124.0 / 980},
+      {1100, 1000, 20, 980.0 / 1124, 1024.0 / 1076},
+      {50, 50, 0, 50.0 / 51, 51.0 / 50},
+      {50, 50, 50, 0, inf},  // a step as long as the call: nothing resolved
+      {1000, std::uint64_t{1} << 40, 0, double(std::uint64_t{1} << 37) / 1004, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reference_ns << " " << c.other_ns << " " << c.step);
+    const Resolution r = resolution_of(bucket_of(c.reference_ns), bucket_of(c.other_ns), c.step);
+    EXPECT_DOUBLE_EQ(r.low, c.low);
+    if (std::isinf(c.high)) {
+      EXPECT_TRUE(std::isinf(r.high));
+    } else {
+      EXPECT_DOUBLE_EQ(r.high, c.high);
     }
   }
-  const std::vector<std::string> directories{"a", "b"};
-  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
-  ASSERT_EQ(table.ratios.size(), 1u);
-  EXPECT_TRUE(table.ratios[0].identical);
-  EXPECT_EQ(table.family, 0);
-  EXPECT_DOUBLE_EQ(table.ratios[0].estimate.ratio, 1.0);
+}
+
+// Two directories whose median lies in the same cell in every batch: a
+// ratio of 1 and no spread, out of the family, its interval the two
+// cells' resolution, which holds 1. One cell apart or more, the
+// resolution alone decides; a coarse clock step widens it.
+TEST(LatencyTable, IdenticalBatchesTakeTheirCellsResolution) {
+  struct Case {
+    std::uint64_t b_ns, step;
+    double low, high;
+    results::blocks::Verdict verdict;
+  };
+  using results::blocks::Verdict;
+  // 610 lies in [608, 612), 700 in [700, 704).
+  const Case cases[] = {
+      {610, 0, 608.0 / 612, 612.0 / 608, Verdict::undecided},
+      {700, 0, 700.0 / 612, 704.0 / 608, Verdict::higher},
+      {700, 20, 680.0 / 632, 724.0 / 588, Verdict::higher},
+      {700, 100, 600.0 / 712, 804.0 / 508, Verdict::undecided},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.b_ns << " ns at a step of " << c.step);
+    std::vector<Row> rows;
+    for (int batch = 0; batch < 10; batch++) {
+      rows.push_back(
+          {"a", RTest::bytewise_write, Scope::single, 8, batch, 2, bucket_of(610), {100, 61000}});
+      rows.push_back({"b",
+                      RTest::bytewise_write,
+                      Scope::single,
+                      8,
+                      batch,
+                      2,
+                      bucket_of(c.b_ns),
+                      {100, 100 * c.b_ns}});
+    }
+    const std::vector<std::string> directories{"a", "b"};
+    const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5}, c.step);
+    ASSERT_EQ(table.ratios.size(), 1u);
+    const RatioEstimate& r = table.ratios[0];
+    EXPECT_TRUE(r.identical);
+    EXPECT_EQ(table.family, 0);
+    EXPECT_DOUBLE_EQ(r.estimate.ratio, static_cast<double>(c.b_ns) / 610);
+    EXPECT_TRUE(r.at_resolution);
+    EXPECT_DOUBLE_EQ(r.estimate.low, c.low);
+    EXPECT_DOUBLE_EQ(r.estimate.high, c.high);
+    EXPECT_EQ(r.estimate.verdict, c.verdict);
+  }
 }
 
 // Nine batches of ten (a figure the time cut short), or ten of unequal
@@ -270,7 +327,7 @@ TEST(LatencyTable, AFigureWithoutItsBatchesWholeHasNoRatio) {
     }
   }
   const std::vector<std::string> directories{"a", "b"};
-  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5});
+  const LatencyTable table = latency_table(rows, directories, {0.05, 0, 5}, 0);
   EXPECT_EQ(table.distributions.size(), 4u);
   EXPECT_TRUE(table.ratios.empty());
 }

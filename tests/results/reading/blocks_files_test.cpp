@@ -107,6 +107,25 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(late_read->latency_unfinished[0].scope, Scope::overall);
   EXPECT_EQ(late_read->latency_unfinished[0].left_seconds, 0.3);
   EXPECT_EQ(late_read->latency_unfinished[0].needed_seconds, 0.9);
+  EXPECT_FALSE(late_read->clock_step_ns);  // none was measured
+
+  // The latency clock's step reads back; a step that is no count of
+  // nanoseconds up to a millisecond is refused, naming it.
+  late.clock_step_ns = 21;
+  std::ostringstream stepped;
+  blocks::write_comparison_json(stepped, late, blocks::analyse(late));
+  const std::optional<blocks::BlocksComparison> stepped_read =
+      blocks::parse_comparison_json(stepped.str(), problem);
+  ASSERT_TRUE(stepped_read) << problem;
+  EXPECT_EQ(stepped_read->clock_step_ns, 21u);
+  for (const char* bad : {"-1", "2.5", "\"21\"", "1000001", "1e300"}) {
+    std::string text = stepped.str();
+    const std::string field = "\"clock_step_ns\": 21";
+    text.replace(text.find(field), field.size(), std::string("\"clock_step_ns\": ") + bad);
+    problem.clear();
+    EXPECT_FALSE(blocks::parse_comparison_json(text, problem)) << bad;
+    EXPECT_NE(problem.find("clock_step_ns"), std::string::npos) << bad << ": " << problem;
+  }
 }
 
 TEST(BlocksFiles, BadRowsAreLeftOutAndTold) {
