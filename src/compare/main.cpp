@@ -6,12 +6,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "compare/blocks/blocks_comparison.hpp"
 #include "compare/comparison.hpp"
 #include "compare/count_option_cli.hpp"
 #include "compare/messages.hpp"
+#include "compare/plan.hpp"
 #include "compare/shell_word.hpp"
 #include "engine/budget.hpp"
 #include "results/level_option.hpp"
@@ -142,11 +144,20 @@ int main(int argc, char** argv) {
     return results::usage_error(
         std::cerr, program, "two directories or more are needed (one alone only with --latency)");
   }
-  // The blocks' budget must hold every figure's first stage.
+  // Checked as counts while parsing; read here.
+  if (!threads_text.empty()) {
+    options.threads = static_cast<int>(*compare::read_count(threads_text, 1, 128).value);
+  }
+  // The blocks' budget must hold every figure's first stage, with the
+  // team the comparison will have.
   const double shortest =
       options.method == compare::Method::blocks
-          ? engine::shortest_budget(static_cast<int>(options.directories.size()),
-                                    options.blocks.block_seconds, options.blocks.latency)
+          ? engine::shortest_budget(
+                static_cast<int>(options.directories.size()), options.blocks.block_seconds,
+                options.blocks.latency,
+                compare::expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
+                                          std::getenv("OMP_THREAD_LIMIT"),
+                                          ::sysconf(_SC_NPROCESSORS_ONLN)))
           : 1;
   const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {
@@ -157,11 +168,7 @@ int main(int argc, char** argv) {
   options.blocks.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_COMPARE_VERSION;
   options.runs.order = *compare::parse_order(order);
-  // Checked as counts while parsing; read here.
   if (!runs_text.empty()) options.runs.count = *compare::read_count(runs_text, 2, 100000).value;
-  if (!threads_text.empty()) {
-    options.threads = static_cast<int>(*compare::read_count(threads_text, 1, 128).value);
-  }
   for (int i = 0; i < argc; i++) {
     if (i > 0) options.command_line += ' ';
     options.command_line += compare::shell_word(argv[i]);

@@ -40,4 +40,11 @@ double first_stages(std::span<const PlannedFigure> plan, FigureKind kind);
 // The plan's figures of this kind from index `from` on.
 int figures_left(std::span<const PlannedFigure> plan, std::size_t from, FigureKind kind);
 
+// The share of the time left for the figure at `at`: its own first stage,
+// and an even part of what is left beyond the first stages of it and of
+// the figures of its kind after it, so that a figure whose rounds are
+// long cannot take the time another's first stage needs, and time a
+// figure leaves unused passes on.
+double figure_share(std::span<const PlannedFigure> plan, std::size_t at, double left_seconds);
+
 }  // namespace engine

@@ -14,11 +14,6 @@ namespace engine {
 
 namespace rb = results::blocks;
 
-double next_share(double budget_seconds, double spent_seconds, int figures_left) {
-  if (figures_left <= 0) return 0;
-  return std::max(0.0, budget_seconds - spent_seconds) / figures_left;
-}
-
 namespace {
 
 // A figure's record before its first round.

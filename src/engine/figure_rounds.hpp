@@ -56,8 +56,4 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
                                 std::vector<results::latency::Row>& rows,
                                 const std::function<void(const FigureRecord&)>& after_round);
 
-// The share of a time budget for the next of figures_left figures: what
-// is left split evenly, so that time a figure leaves unused passes on.
-double next_share(double budget_seconds, double spent_seconds, int figures_left);
-
 }  // namespace engine

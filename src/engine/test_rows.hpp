@@ -51,6 +51,11 @@ struct TestRow {
   std::int64_t largest_count = file_length;
   // In each round's directory before its blocks; null: nothing to make.
   bool (*prepare)(Worker&) = nullptr;
+  // Whole files (file_length bytes) each worker writes untimed: in
+  // prepare, once a round in each directory, and in ready, before every
+  // block. The budget counts them (budget.hpp).
+  int files_prepared_per_round = 0;
+  int files_written_per_block = 0;
   // Untimed, before the span; null: nothing to do.
   test_outcome (*ready)(Worker&) = nullptr;
   // The rate block's timed span, count iterations.
@@ -104,6 +109,7 @@ inline constexpr TestRow test_rows[] = {
      .words = results::Test::bytewise_read,
      .needs_buffer = true,
      .prepare = steps::make_file_to_read,
+     .files_prepared_per_round = 1,
      .ready = steps::open_bytewise_read,
      .timed = steps::time_bytewise_read,
      .finish = steps::close_bytewise_read},
@@ -112,6 +118,7 @@ inline constexpr TestRow test_rows[] = {
      .needs_buffer = true,
      .bulk = true,
      // The file is written anew before every block, in ready.
+     .files_written_per_block = 1,
      .ready = steps::write_and_open_bulk_read,
      .timed = steps::time_bulk_read,
      .finish = steps::close_bulk_read},

@@ -57,13 +57,17 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
       {{"--method", "walk", a, b}, "--method"},
       {{"--time", "5", a, b}, "--time 5: give an integer followed by s, m or h"},
       {{"--time", "1.5m", a, b}, "--time 1.5m: give an integer"},
-      {{"--time", "0s", a, b}, "--time 0s: zero measures nothing: give at least 53s"},
-      // Twelve first stages of 22 rounds of 4 blocks of 0.05 s, the bulk
-      // ones counted at 0.05 s too.
-      {{"--time", "52s", a, b},
-       "--time 52s: shorter than the shortest budget that works here, 53s"},
-      {{"--time", "52s", "--block-seconds", "0.2", a, b},
-       "the shortest budget that works here, 159s"},
+      {{"--threads", "1", "--time", "0s", a, b},
+       "--time 0s: zero measures nothing: give at least 46s"},
+      // Twelve first stages of 22 rounds of 4 blocks of 0.05 s with their
+      // untimed work, the bulk ones counted at 0.05 s, and the files the
+      // byte-wise and bulk reads write untimed; a team's more.
+      {{"--threads", "1", "--time", "45s", a, b},
+       "--time 45s: shorter than the shortest budget that works here, 46s"},
+      {{"--threads", "15", "--time", "70s", a, b},
+       "--time 70s: shorter than the shortest budget that works here, 71s"},
+      {{"--threads", "1", "--time", "52s", "--block-seconds", "0.2", a, b},
+       "the shortest budget that works here, 152s"},
       {{"--time", "99999999999h", a, b},
        "--time 99999999999h: longer than the longest budget taken, 1000000h"},
       // A chart that could not be written is found before measuring.

@@ -87,15 +87,73 @@ TEST(Blocks, ThePlanListsTheFiguresInTheirMeasuringOrder) {
         EXPECT_EQ(plan[i].test->id, static_cast<test_id>(at % per_scope));
       }
       EXPECT_EQ(plan[i].first_stage_seconds,
-                first_stage_estimate(plan[i].test->id, c.directories, 0.05));
+                first_stage_estimate(plan[i].test->id, c.directories, 0.05,
+                                     plan[i].threads == 0 ? 1 : 4));
       seconds += plan[i].first_stage_seconds;
     }
-    EXPECT_EQ(shortest_budget(c.directories, 0.05, c.latency), std::ceil(seconds));
+    EXPECT_EQ(shortest_budget(c.directories, 0.05, c.latency, 4), std::ceil(seconds));
   }
-  // 53 s for two directories' rate figures; 80 s with latency; 8 s for one.
-  EXPECT_EQ(shortest_budget(2, 0.05, false), 53);
-  EXPECT_EQ(shortest_budget(2, 0.05, true), 80);
-  EXPECT_EQ(shortest_budget(1, 0.05, true), 8);
+}
+
+// The shortest budget grows with the team: each worker's untimed files
+// and the team's slowest thread. Worked by hand for two directories and
+// blocks of 0.05 s: 22 rounds of 4 blocks; a block 0.055 s with its
+// untimed work (0.08 s in a team: 0.05 x 1.5 + 0.005); a whole file
+// moved 0.008388608 s: a bulk block's span (1.5 times it in a team), and
+// each worker's untimed file, once a round per directory for the
+// byte-wise read and before each bulk read.
+TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
+  const double file = 0.008388608;
+  // One thread: 3 x 4.84, the byte-wise read's 22 x 2 x (0.11 + file),
+  // the bulk read's and write's 88 blocks.
+  const double single_scope =
+      3 * 4.84 + 44 * (0.11 + file) + 88 * (2 * file + 0.005) + 88 * (file + 0.005);
+  // A team of fifteen.
+  const double team_scope =
+      3 * 7.04 + 44 * (0.16 + 15 * file) + 88 * (16.5 * file + 0.005) + 88 * (1.5 * file + 0.005);
+  struct Case {
+    int directories;
+    bool latency;
+    int threads;
+    double seconds;
+  } cases[] = {
+      {2, false, 1, std::ceil(2 * single_scope)},
+      {2, true, 1, std::ceil(2 * single_scope + 6 * 4.84)},
+      {2, false, 15, std::ceil(single_scope + team_scope)},
+      {2, true, 15, std::ceil(single_scope + team_scope + 3 * 4.84 + 3 * 7.04)},
+      {1, true, 1, 8},  // six latency first stages of 12 rounds of 2 blocks of 0.055 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.directories << " directories, " << c.threads
+                                    << " threads, latency " << c.latency);
+    EXPECT_EQ(shortest_budget(c.directories, 0.05, c.latency, c.threads), c.seconds);
+  }
+  double before = 0;
+  for (int threads : {1, 2, 4, 15, 64, 128}) {
+    const double seconds = shortest_budget(2, 0.05, true, threads);
+    EXPECT_GT(seconds, before) << threads;
+    before = seconds;
+  }
+}
+
+// Each figure's share holds its own first stage and leaves the first
+// stages of the figures after it theirs: a figure of long rounds cannot
+// take the time the last figure's first stage needs.
+TEST(Blocks, AShareLeavesTheLaterFiguresTheirFirstStages) {
+  const std::vector<PlannedFigure> plan = plan_figures(2, false, 15, 0.05);
+  const double stages = first_stages(plan, FigureKind::rate);
+  // At the shortest budget, each share is its first stage.
+  for (std::size_t i = 0; i < plan.size(); i++) {
+    double later = 0;
+    for (std::size_t j = i; j < plan.size(); j++) later += plan[j].first_stage_seconds;
+    EXPECT_NEAR(figure_share(plan, i, later), plan[i].first_stage_seconds, 1e-9) << i;
+  }
+  // Beyond it, the spare time is shared evenly among the figures left.
+  const double spare = 24;
+  EXPECT_NEAR(figure_share(plan, 0, stages + spare), plan[0].first_stage_seconds + spare / 12,
+              1e-9);
+  // Short of it, a figure still gets its own first stage.
+  EXPECT_NEAR(figure_share(plan, 0, 1), plan[0].first_stage_seconds, 1e-9);
 }
 
 TEST(Blocks, RoundsRunInPairedOrderAtOneCount) {

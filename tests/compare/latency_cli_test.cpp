@@ -90,9 +90,9 @@ void stopped_in_the_blocks(const fs::path& directory, pid_t pid, int millisecond
 // records it with its rounds and plan, and one line of the table tells it.
 TEST_F(LatencyCli, AFigureTheTimeCutsShortIsRecordedAndTold) {
   auto result =
-      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "1s",
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "2s",
                    "--out", out_.string(), a_.string()},
-                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 1200); });
+                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 2200); });
   // Measured in part, which is not status 0.
   ASSERT_EQ(result.status, 3) << result.err;
   const std::string json = test_support::read_file(out_ / "comparison.json");
@@ -216,9 +216,9 @@ TEST_F(LatencyCli, AFailedCallInALatencyBlockIsToldWithItsCall) {
 // each in the rate figures' words, and the status is 3, not 0.
 TEST_F(LatencyCli, FiguresTheTimeCannotHoldAreToldAndNotStatusZero) {
   auto result =
-      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.01", "--time", "2s",
+      run_compare({"--latency", "--threads", "1", "--block-seconds", "0.01", "--time", "3s",
                    "--out", out_.string(), a_.string()},
-                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 2200); });
+                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 3200); });
   // The first figure takes a quarter of a second at least: the stop falls
   // within it or the next, and the last ones cannot begin.
   EXPECT_EQ(result.status, 3) << result.err;
@@ -244,11 +244,13 @@ TEST_F(LatencyCli, RefusalsComeBeforeAnythingIsMeasured) {
       {{"--method", "runs", "--latency", a, b}, "--latency belongs to --method blocks"},
       {{"--runs", "3", "--latency", a, b}, "--latency belongs to --method blocks"},
       {{a}, "two directories or more are needed (one alone only with --latency)"},
-      // Twelve rate first stages (53 s) and six latency ones of 22 rounds
-      // of 4 blocks of 0.05 s (26.4 s).
-      {{"--latency", "--time", "79s", a, b}, "the shortest budget that works here, 80s"},
+      // Twelve rate first stages (46 s in one thread) and six latency
+      // ones of 22 rounds of 4 blocks of 0.055 s (29 s).
+      {{"--threads", "1", "--latency", "--time", "74s", a, b},
+       "the shortest budget that works here, 75s"},
       // One directory: six first stages of 12 rounds of 2 blocks.
-      {{"--latency", "--time", "7s", a}, "the shortest budget that works here, 8s"},
+      {{"--threads", "1", "--latency", "--time", "7s", a},
+       "the shortest budget that works here, 8s"},
   };
   for (const Case& c : cases) {
     auto result = run_compare(c.args, {}, temp_.path());

@@ -47,14 +47,14 @@ TEST(BlocksCli, PrintsTheSummaryFromTheFiles) {
             std::string::npos)
       << result.out;
   for (const char* row : {
-           "files-streams single files/sec [1] vs [2] 60 1.374 1.259 1.498 higher\n",
-           "files-descriptors overall files/sec [1] vs [2] 40 1.810 1.690 1.939 higher\n",
-           "bytewise-write overall MB/sec [1] vs [2] 40 1.118 1.048 1.193 higher\n",
+           "files-streams single files/sec [1] vs [2] 60 1.374 1.259 1.498 [2] faster\n",
+           "files-descriptors overall files/sec [1] vs [2] 40 1.810 1.690 1.939 [2] faster\n",
+           "bytewise-write overall MB/sec [1] vs [2] 40 1.118 1.048 1.193 [2] faster\n",
            "bytewise-read single MB/sec [1] vs [2] 40 0.968 0.893 1.050 undecided: +-8.4% "
            "reached, about ",
            // 43 rounds: the last 3, past two whole first stages, left out.
            "bytewise-read overall MB/sec [1] vs [2] 40 1.035 0.964 1.112 undecided",
-           "bulk-write single MB/sec [1] vs [2] 40 0.803 0.740 0.871 lower\n",
+           "bulk-write single MB/sec [1] vs [2] 40 0.803 0.740 0.871 [2] slower\n",
            "bulk-read single MB/sec [1] vs [2] 40 1.011 0.928 1.101 undecided",
            "bulk-read overall MB/sec [1] vs [2] 15 - - - too few rounds (20 needed)\n",
        }) {
@@ -76,7 +76,7 @@ TEST(BlocksCli, DrawsTheForestPlot) {
   EXPECT_EQ(dots, 11u);  // every figure but the one with too few rounds
   EXPECT_NE(text.find("[2] too few rounds"), std::string::npos);
   EXPECT_NE(text.find("[2] shm, &quot;fast&quot;"), std::string::npos);
-  EXPECT_NE(text.find("[2] 1.374 [1.259, 1.498] higher"), std::string::npos);
+  EXPECT_NE(text.find("[2] 1.374 [1.259, 1.498] [2] faster"), std::string::npos);
   EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
@@ -101,6 +101,7 @@ TEST(BlocksCli, ExportsTheEstimatesAsJson) {
   EXPECT_EQ(first["test"], "files-streams");
   EXPECT_EQ(first["rounds"], 60);
   EXPECT_EQ(first["verdict"], "higher");
+  EXPECT_EQ(first["verdict_words"], "[2] faster");
 }
 
 TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {

@@ -166,8 +166,8 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   };
   const int d = static_cast<int>(places.size());
-  const double rates_until =
-      engine::rate_budget(asked.time_seconds, d, asked.block_seconds, asked.latency);
+  const double rates_until = engine::rate_budget(asked.time_seconds, d, asked.block_seconds,
+                                                 asked.latency, comparison.threads);
   Measured measured;
   for (std::size_t i = 0; i < plan.size(); i++) {
     if (interrupted_now()) break;
@@ -186,8 +186,7 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
     }
     engine::FigureBlocks blocks(places, *figure.test, figure.threads, asked.block_seconds,
                                 interrupted_now, !rate);
-    const double share =
-        engine::next_share(until, spent(), engine::figures_left(plan, i, figure.kind));
+    const double share = engine::figure_share(plan, i, time_left());
     auto source = [&](int round) { return blocks.next(round); };
     auto after_round = [&](const engine::FigureRecord& r) { progress.round(number, r); };
     const engine::FigureRecord record =

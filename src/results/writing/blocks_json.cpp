@@ -1,6 +1,7 @@
 // The estimates as the summary has them, with their parts, in JSON.
 #include "results/writing/blocks_json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +77,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
     entry["reference"] = figure.reference;
     put_estimate(entry, e, batch_count - 1);
     entry["verdict"] = verdict_word(e.verdict);
+    entry["verdict_words"] = verdict_words(e.verdict, row.group + 1, RatioOf::rate);
     entry["stalls"] =
         stalls_object(directories, analysis.figure_stalls.at({figure.test, figure.scope}));
     figures.push_back(std::move(entry));
@@ -97,6 +99,12 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       entry["reference"] = directories.front();
       put_estimate(entry, e, ratio.batches - 1);
       entry["verdict"] = verdict_word(e.verdict);
+      entry["verdict_words"] = verdict_words(
+          e.verdict,
+          static_cast<int>(std::find(directories.begin(), directories.end(), ratio.directory) -
+                           directories.begin()) +
+              1,
+          RatioOf::latency);
       entry["identical_batches"] = ratio.identical;
       entry["resolution_low"] = number(ratio.resolution.low);
       entry["resolution_high"] = number(ratio.resolution.high);

@@ -56,7 +56,7 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
       << format_significant(settings.precision_percent, 6) << "%; ";
   if (settings.margin_percent > 0) {
     out << "margin: +-" << format_significant(settings.margin_percent, 6)
-        << "% (equal within it, higher or lower beyond it).\n";
+        << "% (equal within it, faster or slower beyond it).\n";
   } else {
     out << "no margin.\n";
   }
@@ -117,9 +117,10 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
                 std::to_string(figure.rounds)};
     if (figure.estimate) {
       const Estimate& e = figure.estimate->estimate;
-      row.insert(row.end(),
-                 {bounded_text(e, e.ratio), bounded_text(e, e.low), bounded_text(e, e.high),
-                  verdict_cell(e, figure.estimate->seconds_per_round)});
+      row.insert(
+          row.end(),
+          {bounded_text(e, e.ratio), bounded_text(e, e.low), bounded_text(e, e.high),
+           verdict_cell(e, figure.estimate->seconds_per_round, figure.group + 1, RatioOf::rate)});
     } else {
       row.insert(row.end(), {"-", "-", "-", missing_cell(figure, analysis.directories)});
     }

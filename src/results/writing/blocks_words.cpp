@@ -83,8 +83,15 @@ const char* verdict_word(Verdict verdict) {
   return "undecided";
 }
 
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round) {
-  if (estimate.verdict != Verdict::undecided) return verdict_word(estimate.verdict);
+std::string verdict_words(Verdict verdict, int group, RatioOf of) {
+  if (verdict != Verdict::higher && verdict != Verdict::lower) return verdict_word(verdict);
+  const bool faster = (verdict == Verdict::higher) == (of == RatioOf::rate);
+  return concat({"[", std::to_string(group), "] ", faster ? "faster" : "slower"});
+}
+
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group,
+                         RatioOf of) {
+  if (estimate.verdict != Verdict::undecided) return verdict_words(estimate.verdict, group, of);
   if (!estimate.bounded) return "undecided: the interval lies beyond the range of numbers";
   std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
   if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {

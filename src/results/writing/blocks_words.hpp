@@ -23,13 +23,23 @@ std::string missing_cell(const FigureRow& figure, int directories);
 // there): [1] 0, [2] 3.", from the stalls per directory.
 std::string stalls_line(const std::vector<int>& stalls);
 
-// The verdict's word: "higher", "lower", "equal" or "undecided".
+// The verdict's word for the ratio's direction, as comparison files and
+// the JSON export's "verdict" keep it: "higher", "lower", "equal" or
+// "undecided".
 const char* verdict_word(Verdict verdict);
 
-// "higher", "lower", "equal", or "undecided: +-3.1% reached, about 40 s
-// more" (the time from the rounds that would settle it, when known), or
-// "undecided: the interval lies beyond the range of numbers".
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round);
+// What a ratio measures: a rate (a higher ratio, a faster directory) or a
+// call's latency (a higher ratio, slower calls).
+enum class RatioOf { rate, latency };
+
+// The verdict in words that name the directory, group (1 for the
+// reference): "[2] faster", "[2] slower", "equal" or "undecided".
+std::string verdict_words(Verdict verdict, int group, RatioOf of);
+
+// verdict_words, or for an undecided verdict "undecided: +-3.1% reached,
+// about 40 s more" (the time from the rounds that would settle it, when
+// known), or "undecided: the interval lies beyond the range of numbers".
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group, RatioOf of);
 
 // A ratio or a bound: 3 decimals, or 3 significant digits when that would
 // show a positive value as 0.000 or make a cell long; "-" when not finite.

@@ -38,11 +38,18 @@ std::string percentile_column(double p) {
 
 namespace {
 
-std::string group_of(const rb::BlocksComparison& comparison, const std::string& directory) {
+// The directory's group number, 1 for the reference; 0 when the
+// comparison does not name it.
+int group_number(const rb::BlocksComparison& comparison, const std::string& directory) {
   for (std::size_t i = 0; i < comparison.directories.size(); i++) {
-    if (comparison.directories[i] == directory) return concat({"[", std::to_string(i + 1), "]"});
+    if (comparison.directories[i] == directory) return static_cast<int>(i + 1);
   }
-  return "?";
+  return 0;
+}
+
+std::string group_of(const rb::BlocksComparison& comparison, const std::string& directory) {
+  const int group = group_number(comparison, directory);
+  return group == 0 ? "?" : concat({"[", std::to_string(group), "]"});
 }
 
 void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
@@ -116,10 +123,10 @@ std::string batch_fault_words(const rb::BlocksComparison& comparison,
 
 // The verdict cell of a latency ratio: the rate table's words, or why a
 // ratio the resolution leaves unbounded is undecided.
-std::string ratio_verdict_cell(const RatioEstimate& ratio) {
+std::string ratio_verdict_cell(const RatioEstimate& ratio, int group) {
   if (ratio.at_resolution && !ratio.estimate.bounded)
     return "undecided: a percentile lies within the clock's step of 0 or past the last bucket";
-  return rb::verdict_cell(ratio.estimate, 0);
+  return rb::verdict_cell(ratio.estimate, 0, group, rb::RatioOf::latency);
 }
 
 // "after 6 of its 10 rounds", "after its round 0, before any of its 10
@@ -224,7 +231,8 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
                       concat({"[1] vs ", group_of(comparison, r.directory)}), percentile_word(r.p),
                       std::to_string(e.rounds), rb::bounded_text(e, e.ratio),
                       bound_text(r, e.low, r.resolution.low),
-                      bound_text(r, e.high, r.resolution.high), ratio_verdict_cell(r)});
+                      bound_text(r, e.high, r.resolution.high),
+                      ratio_verdict_cell(r, group_number(comparison, r.directory))});
   }
   print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
 }

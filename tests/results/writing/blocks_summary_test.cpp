@@ -79,7 +79,7 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
             "test scope unit groups rounds ratio low high verdict");
   // Mean 0.3, half-width 0.126929: e^0.3 = 1.350, e^0.173 = 1.189, e^0.427 = 1.533.
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")),
-            "files-streams single files/sec [1] vs [2] 20 1.350 1.189 1.533 higher");
+            "files-streams single files/sec [1] vs [2] 20 1.350 1.189 1.533 [2] faster");
   // The hand-worked table: 40 rounds would settle it, 20 more of 4 blocks
   // lasting 1000 / rate seconds each.
   const std::string undecided = results_test::squeezed(row_of(summary, "bytewise-write overall"));
@@ -135,14 +135,34 @@ TEST(BlocksSummary, DurationsAndVerdictCells) {
   blocks::Estimate estimate;
   estimate.rounds = 30;
   estimate.reached_percent = 3.14;
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "undecided: +-3.1% reached");
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, 2, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached");
   estimate.rounds_to_settle = 110;
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "undecided: +-3.1% reached, about 40 s more");
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0), "undecided: +-3.1% reached, about 80 rounds more");
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, 2, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, about 40 s more");
+  EXPECT_EQ(blocks::verdict_cell(estimate, 0, 2, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, about 80 rounds more");
   // A time too long for a double promises nothing.
-  EXPECT_EQ(blocks::verdict_cell(estimate, 1e308), "undecided: +-3.1% reached");
-  estimate.verdict = blocks::Verdict::lower;
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5), "lower");
+  EXPECT_EQ(blocks::verdict_cell(estimate, 1e308, 2, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached");
+  // A decided verdict names the directory: a higher rate is faster, a
+  // higher latency slower.
+  struct Decided {
+    blocks::Verdict verdict;
+    int group;
+    blocks::RatioOf of;
+    const char* words;
+  } decided[] = {
+      {blocks::Verdict::higher, 2, blocks::RatioOf::rate, "[2] faster"},
+      {blocks::Verdict::lower, 3, blocks::RatioOf::rate, "[3] slower"},
+      {blocks::Verdict::higher, 2, blocks::RatioOf::latency, "[2] slower"},
+      {blocks::Verdict::lower, 4, blocks::RatioOf::latency, "[4] faster"},
+      {blocks::Verdict::equal, 2, blocks::RatioOf::latency, "equal"},
+  };
+  for (const Decided& c : decided) {
+    estimate.verdict = c.verdict;
+    EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, c.group, c.of), c.words);
+  }
 }
 
 // Bounds with enough digits to be non-zero when they are; a long ratio in

@@ -44,8 +44,8 @@ TEST(ForestSvg, ThreeDirectoriesWithAMarginAndAnExtremeFigure) {
   }
   EXPECT_EQ(dots, 4u);
   EXPECT_NE(svg.find("stroke-dasharray=\"6 2\""), std::string::npos);  // the cut interval
-  // Each bar's ends bound its dot, and a dot of a higher figure lies
-  // right of the no-change line, a lower one left of it.
+  // Each bar's ends bound its dot, and a dot of a faster directory lies
+  // right of the no-change line, a slower one's left of it.
   const std::smatch no_change = [&] {
     std::smatch m;
     std::regex_search(svg, m, std::regex("class=\"no-change\" x1=\"([0-9.]+)\""));
@@ -63,10 +63,10 @@ TEST(ForestSvg, ThreeDirectoriesWithAMarginAndAnExtremeFigure) {
     const std::string words = (*it)[4];
     EXPECT_LE(low, dot) << words;
     EXPECT_LE(dot, high) << words;
-    if (words.ends_with("higher")) {
+    if (words.ends_with("faster")) {
       EXPECT_GT(dot, one) << words;
     }
-    if (words.ends_with("lower")) {
+    if (words.ends_with("slower")) {
       EXPECT_LT(dot, one) << words;
     }
   }
