@@ -16,8 +16,8 @@ double first_stage_estimate(test_id test, int directories, double block_seconds,
   const double team = std::max(1, workers);
   const double span =
       (row.bulk ? file_seconds : block_seconds) * (workers > 1 ? team_block_factor : 1.0);
-  const double block =
-      span + block_untimed_allowance + row.files_written_per_block * team * file_seconds;
+  const double block = span + block_untimed_allowance + team * worker_untimed_allowance +
+                       row.files_written_per_block * team * file_seconds;
   const double prepared = row.files_prepared_per_round * team * file_seconds;
   const int rounds = results::blocks::first_stage_rounds(directories) + calibration_rounds;
   return rounds * directories * (2.0 * block + prepared);

@@ -10,9 +10,12 @@
 namespace engine {
 
 // Untimed work a block has whatever its test: entering its round's
-// directory, opening and closing, the checks after its span; and, for
-// the round, making and removing the round's subdirectories.
+// directory and, for the round, making and removing the round's
+// subdirectories; and each worker's own: opening, closing and checking
+// its files, removing a bulk write's copy (a team of fifteen took 15 to
+// 21 ms a block for it here).
 inline constexpr double block_untimed_allowance = 0.005;
+inline constexpr double worker_untimed_allowance = 0.001;
 
 // A whole file moved (a bulk block's one read or write, a file to read
 // made in prepare, one written anew before a bulk read) is counted at

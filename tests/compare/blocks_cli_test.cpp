@@ -58,16 +58,16 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
       {{"--time", "5", a, b}, "--time 5: give an integer followed by s, m or h"},
       {{"--time", "1.5m", a, b}, "--time 1.5m: give an integer"},
       {{"--threads", "1", "--time", "0s", a, b},
-       "--time 0s: zero measures nothing: give at least 46s"},
+       "--time 0s: zero measures nothing: give at least 47s"},
       // Twelve first stages of 22 rounds of 4 blocks of 0.05 s with their
       // untimed work, the bulk ones counted at 0.05 s, and the files the
       // byte-wise and bulk reads write untimed; a team's more.
-      {{"--threads", "1", "--time", "45s", a, b},
-       "--time 45s: shorter than the shortest budget that works here, 46s"},
-      {{"--threads", "15", "--time", "70s", a, b},
-       "--time 70s: shorter than the shortest budget that works here, 71s"},
+      {{"--threads", "1", "--time", "46s", a, b},
+       "--time 46s: shorter than the shortest budget that works here, 47s"},
+      {{"--threads", "15", "--time", "79s", a, b},
+       "--time 79s: shorter than the shortest budget that works here, 80s"},
       {{"--threads", "1", "--time", "52s", "--block-seconds", "0.2", a, b},
-       "the shortest budget that works here, 152s"},
+       "the shortest budget that works here, 153s"},
       {{"--time", "99999999999h", a, b},
        "--time 99999999999h: longer than the longest budget taken, 1000000h"},
       // A chart that could not be written is found before measuring.

@@ -95,22 +95,24 @@ TEST(Blocks, ThePlanListsTheFiguresInTheirMeasuringOrder) {
   }
 }
 
-// The shortest budget grows with the team: each worker's untimed files
-// and the team's slowest thread. Worked by hand for two directories and
-// blocks of 0.05 s: 22 rounds of 4 blocks; a block 0.055 s with its
-// untimed work (0.08 s in a team: 0.05 x 1.5 + 0.005); a whole file
-// moved 0.008388608 s: a bulk block's span (1.5 times it in a team), and
-// each worker's untimed file, once a round per directory for the
-// byte-wise read and before each bulk read.
+// The shortest budget grows with the team: each worker's untimed work
+// and files, and the team's slowest thread. Worked by hand for two
+// directories and blocks of 0.05 s: 22 rounds of 4 blocks; a block
+// 0.05 s with 0.005 s of untimed work and 0.001 s a worker (in a team of
+// fifteen 0.05 x 1.5 + 0.02 = 0.095 s); a whole file moved 0.008388608 s:
+// a bulk block's span (1.5 times it in a team), and each worker's untimed
+// file, once a round per directory for the byte-wise read and before each
+// bulk read.
 TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
   const double file = 0.008388608;
-  // One thread: 3 x 4.84, the byte-wise read's 22 x 2 x (0.11 + file),
-  // the bulk read's and write's 88 blocks.
+  // One thread: 3 x 88 x 0.056, the byte-wise read's 22 x 2 x
+  // (0.112 + file), the bulk read's and write's 88 blocks.
   const double single_scope =
-      3 * 4.84 + 44 * (0.11 + file) + 88 * (2 * file + 0.005) + 88 * (file + 0.005);
+      3 * 88 * 0.056 + 44 * (0.112 + file) + 88 * (2 * file + 0.006) + 88 * (file + 0.006);
   // A team of fifteen.
-  const double team_scope =
-      3 * 7.04 + 44 * (0.16 + 15 * file) + 88 * (16.5 * file + 0.005) + 88 * (1.5 * file + 0.005);
+  const double team_scope = 3 * 88 * 0.095 + 44 * (0.19 + 15 * file) + 88 * (16.5 * file + 0.02) +
+                            88 * (1.5 * file + 0.02);
+  const double latency_stages = 3 * 88 * 0.056 + 3 * 88 * 0.095;
   struct Case {
     int directories;
     bool latency;
@@ -118,10 +120,10 @@ TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
     double seconds;
   } cases[] = {
       {2, false, 1, std::ceil(2 * single_scope)},
-      {2, true, 1, std::ceil(2 * single_scope + 6 * 4.84)},
+      {2, true, 1, std::ceil(2 * single_scope + 6 * 88 * 0.056)},
       {2, false, 15, std::ceil(single_scope + team_scope)},
-      {2, true, 15, std::ceil(single_scope + team_scope + 3 * 4.84 + 3 * 7.04)},
-      {1, true, 1, 8},  // six latency first stages of 12 rounds of 2 blocks of 0.055 s
+      {2, true, 15, std::ceil(single_scope + team_scope + latency_stages)},
+      {1, true, 1, 9},  // six latency first stages of 12 rounds of 2 blocks of 0.056 s
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.directories << " directories, " << c.threads

@@ -244,13 +244,13 @@ TEST_F(LatencyCli, RefusalsComeBeforeAnythingIsMeasured) {
       {{"--method", "runs", "--latency", a, b}, "--latency belongs to --method blocks"},
       {{"--runs", "3", "--latency", a, b}, "--latency belongs to --method blocks"},
       {{a}, "two directories or more are needed (one alone only with --latency)"},
-      // Twelve rate first stages (46 s in one thread) and six latency
-      // ones of 22 rounds of 4 blocks of 0.055 s (29 s).
-      {{"--threads", "1", "--latency", "--time", "74s", a, b},
-       "the shortest budget that works here, 75s"},
+      // Twelve rate first stages (47 s in one thread) and six latency
+      // ones of 22 rounds of 4 blocks of 0.056 s (29.6 s).
+      {{"--threads", "1", "--latency", "--time", "76s", a, b},
+       "the shortest budget that works here, 77s"},
       // One directory: six first stages of 12 rounds of 2 blocks.
-      {{"--threads", "1", "--latency", "--time", "7s", a},
-       "the shortest budget that works here, 8s"},
+      {{"--threads", "1", "--latency", "--time", "8s", a},
+       "the shortest budget that works here, 9s"},
   };
   for (const Case& c : cases) {
     auto result = run_compare(c.args, {}, temp_.path());

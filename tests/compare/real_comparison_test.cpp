@@ -167,13 +167,13 @@ TEST(RealComparison, LatencyAtTheShortestBudget) {
   fs::path out = out_parent.path() / "cmp";
   const auto begin = std::chrono::steady_clock::now();
   auto result =
-      compare_test::run_compare({"--latency", "--time", "75s", "--threads", "1", "--out",
+      compare_test::run_compare({"--latency", "--time", "77s", "--threads", "1", "--out",
                                  out.string(), disk.path().string(), memory.path().string()},
                                 {}, out_parent.path());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_LT(seconds, 90) << "a 75 s budget";
+  EXPECT_LT(seconds, 92) << "a 77 s budget";
   EXPECT_TRUE(compare_test::entries(disk.path()).empty());
   EXPECT_TRUE(compare_test::entries(memory.path()).empty());
   EXPECT_TRUE(fs::is_regular_file(out / "latency.csv"));
