@@ -232,6 +232,10 @@ TEST(BlocksCli, EditedLatencyRowsAreToldAndNeverWrapOrDrawInfinity) {
        "2^64 - 1"},
       {"calls of 0 ns", "", "2", "", "close  [1]    50000     0     0     0    0      0     0\n",
        ""},
+      {"calls of 0 ns", "", "2", "",
+       "No ratio for files-descriptors single close [1] vs [2] p50: a batch's percentile is 0 "
+       "ns, which has no ratio.\n",
+       ""},
   };
   for (const Case& c : cases) {
     results_test::TempDir dir;

@@ -96,9 +96,11 @@ std::vector<std::vector<const Row*>> by_batch(std::span<const Row* const> rows) 
 }
 
 // The batches' log ratios of the p-quantile, when every batch of both
-// directories has enough calls for it.
+// directories has enough calls for it; zero is set when a batch's
+// percentile is 0 ns, which has no ratio.
 std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> reference,
-                                                    std::span<const Row* const> other, double p) {
+                                                    std::span<const Row* const> other, double p,
+                                                    bool& zero) {
   const auto ref_batches = by_batch(reference);
   const auto other_batches = by_batch(other);
   std::vector<double> values;
@@ -111,7 +113,11 @@ std::optional<std::vector<double>> batch_log_ratios(std::span<const Row* const> 
     }
     const std::optional<double> rp = percentile(r, p);
     const std::optional<double> op = percentile(o, p);
-    if (!rp || !op || !(*rp > 0) || !(*op > 0)) return std::nullopt;
+    if (!rp || !op) return std::nullopt;
+    if (!(*rp > 0) || !(*op > 0)) {
+      zero = true;
+      return std::nullopt;
+    }
     values.push_back(std::log(*op) - std::log(*rp));
   }
   return values;
@@ -349,7 +355,9 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
           const Merged reference_all = merge(reference->second);
           const Merged other_all = merge(other->second);
           for (double p : {0.5, 0.99}) {
-            auto values = batch_log_ratios(reference->second, other->second, p);
+            bool zero = false;
+            auto values = batch_log_ratios(reference->second, other->second, p, zero);
+            if (zero) table.zero_percentiles.push_back({test, scope, call, directories[i], p});
             if (!values) continue;
             const std::optional<int> reference_bucket = percentile_bucket(reference_all, p);
             const std::optional<int> other_bucket = percentile_bucket(other_all, p);

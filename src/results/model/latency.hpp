@@ -200,10 +200,21 @@ std::map<std::pair<Test, Scope>, FigureBatches> figure_batches(
 // The whole latency table: distributions by figure, call and directory,
 // and the ratios for which every batch had enough calls; the family is
 // the ratios given, and their intervals hold together but for alpha.
+// A ratio not given because a batch's percentile of it is 0 ns, which
+// no clock resolves.
+struct ZeroPercentile {
+  Test test;
+  Scope scope;
+  int call;
+  std::string directory;
+  double p;
+};
+
 struct LatencyTable {
   std::vector<CallDistribution> distributions;
   std::vector<RatioEstimate> ratios;
   int family = 0;
+  std::vector<ZeroPercentile> zero_percentiles;
 };
 
 // The table of the rows, for times read with a clock of this step. The

@@ -121,6 +121,17 @@ std::string batch_fault_words(const rb::BlocksComparison& comparison,
                  std::to_string(rb::turn_rounds(directories)), " each, are needed"});
 }
 
+// A line for each ratio left out because a percentile of it is 0 ns.
+void write_zero_percentiles(std::ostream& out, const rb::BlocksComparison& comparison,
+                            const LatencyTable& table) {
+  for (const ZeroPercentile& zero : table.zero_percentiles) {
+    out << "No ratio for " << test_name(zero.test) << ' ' << scope_name(zero.scope) << ' '
+        << calls[static_cast<std::size_t>(zero.call)].name << " [1] vs "
+        << group_of(comparison, zero.directory) << ' ' << percentile_word(zero.p)
+        << ": a batch's percentile is 0 ns, which has no ratio.\n";
+  }
+}
+
 // The verdict cell of a latency ratio: the rate table's words, or why a
 // ratio the resolution leaves unbounded is undecided.
 std::string ratio_verdict_cell(const RatioEstimate& ratio, int group) {
@@ -220,6 +231,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   out << '\n';
   if (table.ratios.empty()) {
     out << "No ratio: no latency figure has a first stage of rounds with enough calls.\n";
+    write_zero_percentiles(out, comparison, table);
     return;
   }
   std::vector<GridRow> ratios{
@@ -235,6 +247,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
                       ratio_verdict_cell(r, group_number(comparison, r.directory))});
   }
   print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
+  write_zero_percentiles(out, comparison, table);
 }
 
 }  // namespace results::latency
