@@ -119,8 +119,9 @@ TEST_F(LatencyCli, AFigureTheTimeCutsShortIsRecordedAndTold) {
 }
 
 // SIGTERM or SIGHUP to one directory's comparison: its status, the
-// summary's "Stopped by" line, and the figures it kept from starting
-// told by the signal's name; the results tool prints the same.
+// summary's "Stopped by" line, the figure it came within and the figures
+// it kept from starting told by the signal's name; the results tool
+// prints the same.
 TEST_F(LatencyCli, OneDirectoryStoppedByASignalSaysSo) {
   for (int signal : {SIGTERM, SIGHUP}) {
     const std::string name = ::signal_name(signal);
@@ -142,6 +143,17 @@ TEST_F(LatencyCli, OneDirectoryStoppedByASignalSaysSo) {
               std::string::npos)
         << name << '\n'
         << result.out;
+    // A figure the signal came within, when it came within one's rounds
+    // (not between them, nor in a round 0), is told with what it kept.
+    const std::size_t within = result.out.find(" stopped the comparison within it, after ");
+    if (within != std::string::npos) {
+      EXPECT_TRUE(std::regex_search(
+          result.out, std::regex("\nCut short: [a-z-]+ [a-z]+ \\(" + name +
+                                 " stopped the comparison within it, after [0-9]+ rounds? in "
+                                 "[0-9]+ of its 10 batches; its distributions count them\\)\\.\n")))
+          << name << '\n'
+          << result.out;
+    }
     EXPECT_EQ(result.out.find("the time or a failure"), std::string::npos) << result.out;
     auto again = run_compare({out_.string() + "/"}, {}, temp_.path(), {}, RESULTS_TOOL);
     EXPECT_EQ(again.out, result.out) << name << '\n' << again.err;

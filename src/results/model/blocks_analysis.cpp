@@ -80,7 +80,11 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
       // A figure that round 0 began holds rounds or planned rounds.
       const bool begun = state.unfinished &&
                          (state.unfinished->rounds > 0 || state.unfinished->planned_rounds > 0);
+      // A signal's figure in progress has rows, but not its batches whole.
+      const bool stopped_within =
+          comparison.stopped_by && state.measured && state.batches < batch_count;
       state.end = begun                   ? LatencyEnd::cut_short
+                  : stopped_within        ? LatencyEnd::stopped_within
                   : state.measured        ? LatencyEnd::measured
                   : state.unfinished      ? LatencyEnd::not_started
                   : comparison.stopped_by ? LatencyEnd::stopped

@@ -50,6 +50,7 @@ enum class LatencyEnd {
   not_started,
   cut_short,
   stopped,
+  stopped_within,  // a signal stopped the comparison within its rounds
   not_reached,
 };
 

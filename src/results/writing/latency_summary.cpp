@@ -181,10 +181,19 @@ void write_missing_figures(std::ostream& out, const rb::BlocksComparison& compar
       if (d >= 2 && !figure.ratios_possible)
         out << ", its ratios need all " << rb::batch_count << " batches";
       out << ").\n";
+    } else if (figure.end == rb::LatencyEnd::stopped_within) {
+      out << "Cut short: " << name << " (" << ::signal_name(analysis.stopped_by.value_or(0))
+          << " stopped the comparison within it, after " << figure.rounds
+          << (figure.rounds == 1 ? " round" : " rounds") << " in " << figure.batches << " of its "
+          << rb::batch_count << " batches; its distributions count them";
+      if (d >= 2 && !figure.ratios_possible)
+        out << ", its ratios need all " << rb::batch_count << " batches";
+      out << ").\n";
     }
     // A figure cut short has its line; its batches' other faults have one.
-    const bool told = cut_short && (figure.batch_rule.fault == BatchFault::uneven ||
-                                    figure.batch_rule.fault == BatchFault::too_few_rounds);
+    const bool told = (cut_short || figure.end == rb::LatencyEnd::stopped_within) &&
+                      (figure.batch_rule.fault == BatchFault::uneven ||
+                       figure.batch_rule.fault == BatchFault::too_few_rounds);
     if (figure.measured && d >= 2 && !figure.ratios_possible && !told) {
       out << "No ratios for " << name << ": " << batch_fault_words(comparison, figure, d) << ".\n";
     }

@@ -142,4 +142,31 @@ TEST(BlocksAnalysis, LatencyTableHoldsTheTimedCallsThenTheBulkRows) {
   }
 }
 
+// A signal within a latency figure: the figure with rows but not all its
+// batches was stopped within; one with them whole was measured; the ones
+// after it were stopped before them.
+TEST(BlocksAnalysis, ALatencyFigureASignalCameWithinIsToldSo) {
+  blocks::BlocksComparison whole = hand_worked();
+  whole.stopped_by = 15;
+  blocks::BlocksComparison within = whole;
+  std::erase_if(within.latency, [](const latency::Row& row) { return row.batch >= 4; });
+  struct Case {
+    const blocks::BlocksComparison* comparison;
+    blocks::LatencyEnd end;
+    int batches;
+  } cases[] = {{&whole, blocks::LatencyEnd::measured, 10},
+               {&within, blocks::LatencyEnd::stopped_within, 4}};
+  for (const Case& c : cases) {
+    const blocks::BlocksAnalysis analysis = blocks::analyse(*c.comparison);
+    for (const blocks::LatencyFigureState& figure : analysis.latency_figures) {
+      if (figure.test == FigureTest::files_descriptors && figure.scope == Scope::single) {
+        EXPECT_EQ(figure.end, c.end);
+        EXPECT_EQ(figure.batches, c.batches);
+      } else {
+        EXPECT_EQ(figure.end, blocks::LatencyEnd::stopped) << results::test_name(figure.test);
+      }
+    }
+  }
+}
+
 }  // namespace
