@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "support.hpp"
 
@@ -189,10 +191,10 @@ TEST_F(RealNames, ComeFromArgumentsAndFromNulSeparatedInput) {
     EXPECT_EQ(result.err, "");
     auto records = results_test::parse_csv(result.out);
     ASSERT_EQ(records.size(), 1u + 36u + 48u);
-    EXPECT_EQ(records[1][0], paths_[0]);
+    EXPECT_EQ(results_test::recovered_text(records[1][0]), paths_[0]);
     EXPECT_EQ(records[1][2], "2026-12-14T05:43:19");
     EXPECT_EQ(records[1][3], "UTC");
-    EXPECT_EQ(records.back()[0], paths_[1]);
+    EXPECT_EQ(results_test::recovered_text(records.back()[0]), paths_[1]);
     EXPECT_EQ(records.back()[2], "2026-12-07T06:06:35");
   }
 }
@@ -217,10 +219,12 @@ TEST_F(RealNames, ProblemsNameTheFileOnOneLine) {
       << result.err;
 }
 
-// Directories of runs: groups with statistics, and a group that mixes
-// thread counts split with a note.
-TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
-  std::filesystem::path a = dir_.path() / "a", b = dir_.path() / "b";
+// Two directories of runs with real names: a with two 2-thread runs (and
+// a file that is not a run), b with two failing 2-thread runs and a
+// 1-thread run. a's name holds a comma, so its records quote it.
+std::pair<std::filesystem::path, std::filesystem::path> make_groups(
+    const std::filesystem::path& in) {
+  std::filesystem::path a = in / "a,disk", b = in / "b";
   std::filesystem::create_directories(a);
   std::filesystem::create_directories(b);
   const char* times[] = {"05:00:00", "06:00:00"};
@@ -233,7 +237,13 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
   std::filesystem::copy_file(fixture_path("run-1-thread.txt"),
                              b / "results_ulvane_yelb_mac @ UTC time Mon Dec 14 07:00:00 2026.txt");
   std::filesystem::copy_file(fixture_path("run-1-thread.txt"), a / "notes.txt");  // not a run
+  return {a, b};
+}
 
+// Directories of runs: groups with statistics, and a group that mixes
+// thread counts split with a note.
+TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
+  const auto [a, b] = make_groups(dir_.path());
   results_test::ToolResult result = run_tool({a.string(), b.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, b.string() +
@@ -253,6 +263,40 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
         std::string("  too few runs: 7 per group needed\n")}) {
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
   }
+}
+
+// What line tools need of the export: every line one record with the
+// header's field count, as many lines as figures, and each record's file
+// field taken back (manual's rule) to the name of a file on disk.
+TEST_F(RealNames, CsvExportIsOneRecordALine) {
+  const auto [a, b] = make_groups(dir_.path());
+  // Each run a group of its own: the export holds the runs' figures alone.
+  std::vector<std::string> args{"--csv", "-o", (dir_.path() / "runs.csv").string()};
+  std::map<std::string, int> expected;
+  for (const std::filesystem::path& group : {a, b}) {
+    for (const auto& entry : std::filesystem::directory_iterator(group)) {
+      if (entry.path().filename() == "notes.txt") continue;
+      args.push_back(entry.path().string());
+      // The 2-thread runs have 48 figures, the 1-thread run 36.
+      expected[entry.path().string()] = args.back().find('\n') != std::string::npos ? 48 : 36;
+    }
+  }
+  results_test::ToolResult result = run_tool(args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(results_test::read_file(args[2]));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const std::vector<std::string> header = results_test::parse_csv(line + '\n').at(0);
+  EXPECT_EQ(header.front(), "file");
+  EXPECT_EQ(header.back(), "value");
+  std::map<std::string, int> per_file;
+  while (std::getline(lines, line)) {
+    const auto records = results_test::parse_csv(line + '\n');
+    ASSERT_EQ(records.size(), 1u) << line;
+    ASSERT_EQ(records[0].size(), header.size()) << line;
+    per_file[results_test::recovered_text(records[0][0])]++;
+  }
+  EXPECT_EQ(per_file, expected);
 }
 
 }  // namespace

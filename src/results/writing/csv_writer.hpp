@@ -1,4 +1,6 @@
-// Figures as CSV (RFC 4180 quoting, LF line ends), one record per figure in fixed units.
+// Figures as CSV, one record per figure in fixed units and one line per
+// record: text fields escaped as writing/csv_text.hpp's
+// write_csv_escaped_text() does, RFC 4180 quoting, LF line ends.
 #pragma once
 
 #include <ostream>

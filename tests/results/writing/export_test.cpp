@@ -132,15 +132,21 @@ results::Run awkward_run() {
   return run;
 }
 
-TEST(Exports, CsvQuotesNamesAndLeavesAbsentFieldsEmpty) {
+// The name's newline and invalid byte are escaped, so the record is one
+// line; its comma and quotes are quoted as RFC 4180 asks.
+TEST(Exports, CsvEscapesAndQuotesNamesAndLeavesAbsentFieldsEmpty) {
   std::ostringstream out;
   results::write_csv(out, {awkward_run()});
-  auto records = results_test::parse_csv(out.str());
+  const std::string text = out.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  auto records = results_test::parse_csv(text);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1],
-            (std::vector<std::string>{awkward_run().source, "ulvane-yelb", "2026-12-14T05:43:19",
-                                      "UTC", "", "", "bulk-read", "thread", "3", "", "",
-                                      "byte-rate", "bytes/s", "inf"}));
+            (std::vector<std::string>{
+                "dir,\"q\"/results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026\\n.txt\\xFF",
+                "ulvane-yelb", "2026-12-14T05:43:19", "UTC", "", "", "bulk-read", "thread", "3", "",
+                "", "byte-rate", "bytes/s", "inf"}));
+  EXPECT_EQ(results_test::recovered_text(records[1][0]), awkward_run().source);
 }
 
 // Text cells a spreadsheet would run as a formula get a leading quote;
@@ -155,7 +161,9 @@ TEST(Exports, CsvNeutralisesCellsThatLookLikeFormulas) {
       {"+1/r.txt", "=1+1", "'+1/r.txt", "'=1+1"},
       {"-2/r.txt", "@SUM", "'-2/r.txt", "'@SUM"},
       {"@A1/r.txt", "-x", "'@A1/r.txt", "'-x"},
-      {"\t=1/r.txt", "\r=1", "'\t=1/r.txt", "'\r=1"},
+      // A tab or carriage return is escaped first, and "\t" runs nothing.
+      {"\t=1/r.txt", "\r=1", "\\t=1/r.txt", "\\r=1"},
+      {"'q/r.txt", "'", "''q/r.txt", "''"},
       {"plain/=r.txt", "CET", "plain/=r.txt", "CET"},
   };
   for (const Case& c : cases) {
