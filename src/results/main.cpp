@@ -37,6 +37,7 @@ struct Options {
   std::string correction = "holm";
   std::string output;
   std::string svg;
+  std::string statistics_csv;
 };
 
 // Names from -0 input: far more than any directory of runs needs.
@@ -182,6 +183,10 @@ int main(int argc, char** argv) {
                  "Also draw a bar chart of the single-thread and overall rates into FILE (for a "
                  "paired-blocks comparison's folder, each figure's ratio with its interval)")
       ->type_name("FILE");
+  app.add_option("--stats-csv", options.statistics_csv,
+                 "Also write every group's statistics as CSV into FILE, one record per "
+                 "statistic (--csv holds the runs' figures only)")
+      ->type_name("FILE");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_RESULTS_VERSION}));
   try {
     app.parse(argc, argv);
@@ -193,7 +198,7 @@ int main(int argc, char** argv) {
   // why its files cannot give one.
   if (options.files.size() == 1 && !options.null_separated &&
       results::blocks::holds_comparison_json(options.files.front())) {
-    for (const char* name : {"--csv", "--stats", "--alpha", "--correction"}) {
+    for (const char* name : {"--csv", "--stats", "--stats-csv", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
         return results::usage_error(std::cerr, program,
                                     results::concat({name,
@@ -203,6 +208,14 @@ int main(int argc, char** argv) {
       }
     }
     return print_blocks_comparison(options, options.files.front());
+  }
+
+  // The per-run CSV no longer carries statistics rows: asking for them
+  // there without saying where they go is refused rather than ignored.
+  if (app.count("--csv") > 0 && options.statistics && options.statistics_csv.empty()) {
+    return results::usage_error(std::cerr, program,
+                                "--stats with --csv: the statistics go to a file of their own, "
+                                "--stats-csv FILE");
   }
 
   if (options.null_separated) {
@@ -244,6 +257,11 @@ int main(int argc, char** argv) {
     if (options.chosen[i]) writer = formats[i].write;
   }
   bool written = write_to(options.output, [&](std::ostream& out) { writer(out, analysis); });
+  if (!options.statistics_csv.empty()) {
+    written = write_to(options.statistics_csv,
+                       [&](std::ostream& out) { results::statistics_csv(out, analysis); }) &&
+              written;
+  }
   if (!options.svg.empty()) {
     for (const std::string& note : results::undrawable_figures(analysis.groups)) {
       std::cerr << program << ": chart: " << note << '\n';

@@ -104,9 +104,11 @@ TEST(BlocksCli, ExportsTheEstimatesAsJson) {
 }
 
 TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
-  for (const char* option : {"--csv", "--stats"}) {
-    const results_test::ToolResult result = run_tool({option, fixture_path("blocks-out")});
-    EXPECT_EQ(result.status, 2) << option;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--csv"}, {"--stats"}, {"--stats-csv", "stats.csv"}}) {
+    args.push_back(fixture_path("blocks-out"));
+    const results_test::ToolResult result = run_tool(args);
+    EXPECT_EQ(result.status, 2) << args.front();
     EXPECT_NE(result.err.find("a paired-blocks comparison keeps"), std::string::npos) << result.err;
   }
   results_test::TempDir dir;

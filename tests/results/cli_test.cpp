@@ -114,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "[1] truncated.txt, 2 threads",
                 "truncated.txt:70: unrecognised line"},
+        // The runs' CSV holds no statistics; asked for, they need their file.
+        CliCase{"statistics_with_csv_need_their_file",
+                {"--csv", "--stats", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "ulvane-yelb-results: --stats with --csv: the statistics go to a file of their "
+                "own, --stats-csv FILE (see --help)\n"},
+        CliCase{"unwritable_statistics_file",
+                {"--stats-csv", "/nonexistent-dir/stats.csv", fixture_path("run-1-thread.txt")},
+                1,
+                "[1] run-1-thread.txt",
+                "cannot write /nonexistent-dir/stats.csv"},
         CliCase{"unwritable_output",
                 {"--csv", "-o", "/nonexistent-dir/out.csv", fixture_path("run-1-thread.txt")},
                 1,
@@ -297,6 +309,60 @@ TEST_F(RealNames, CsvExportIsOneRecordALine) {
     per_file[results_test::recovered_text(records[0][0])]++;
   }
   EXPECT_EQ(per_file, expected);
+}
+
+// With statistics, each CSV has one shape: runs.csv one record per figure
+// of a run, stats.csv one per statistic of a group; both one record a
+// line. The statistics file is the same beside the table.
+TEST_F(RealNames, CsvStatisticsGoToAFileOfTheirOwn) {
+  const auto [a, b] = make_groups(dir_.path());
+  const std::string runs = (dir_.path() / "runs.csv").string();
+  const std::string stats = (dir_.path() / "stats.csv").string();
+  results_test::ToolResult result =
+      run_tool({"--csv", "-o", runs, "--stats-csv", stats, a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  // Each line as a record of its own, with the header's field count.
+  const auto records_of = [](const std::string& file) {
+    std::istringstream lines(results_test::read_file(file));
+    std::vector<std::vector<std::string>> records;
+    for (std::string line; std::getline(lines, line);) {
+      const auto parsed = results_test::parse_csv(line + '\n');
+      EXPECT_EQ(parsed.size(), 1u) << line;
+      if (parsed.size() != 1) continue;
+      if (!records.empty()) {
+        EXPECT_EQ(parsed[0].size(), records[0].size()) << line;
+      }
+      records.push_back(parsed[0]);
+    }
+    return records;
+  };
+  const auto figures = records_of(runs);
+  ASSERT_FALSE(figures.empty());
+  EXPECT_EQ(figures[0].back(), "value");
+  EXPECT_EQ(figures.size(), 1u + 4 * 48 + 36);
+  for (std::size_t i = 1; i < figures.size(); i++) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(results_test::recovered_text(figures[i][0])))
+        << figures[i][0];
+  }
+
+  const auto statistics = records_of(stats);
+  ASSERT_FALSE(statistics.empty());
+  ASSERT_EQ(statistics[0].back(), "statistic");
+  ASSERT_EQ(statistics[0].size(), figures[0].size() + 1);
+  std::map<std::string, int> runs_counted;  // per group, the figures its n counts
+  for (std::size_t i = 1; i < statistics.size(); i++) {
+    if (statistics[i].back() == "n") runs_counted[results_test::recovered_text(statistics[i][0])]++;
+  }
+  EXPECT_EQ(runs_counted, (std::map<std::string, int>{{a.string(), 48},
+                                                      {b.string() + " [1 thread]", 36},
+                                                      {b.string() + " [2 threads]", 48}}));
+
+  const std::string alone = (dir_.path() / "alone.csv").string();
+  result = run_tool({"--stats-csv", alone, a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Groups:\n"), std::string::npos);
+  EXPECT_EQ(results_test::read_file(alone), results_test::read_file(stats));
 }
 
 }  // namespace

@@ -40,26 +40,35 @@ void environment_field(std::ostream& out, bool present, const Environment* envir
   if (environment != nullptr) write_csv_escaped_text(out, environment_line(*environment));
 }
 
-}  // namespace
-
-void write_csv(std::ostream& out, const std::vector<Run>& runs,
-               const std::vector<StatisticRecord>* statistics) {
+// The record fields' names, without a line end.
+void header(std::ostream& out) {
   std::string_view separator;
   for (const char* name : record_fields) {
     out << separator << name;
     separator = ",";
   }
+}
+
+}  // namespace
+
+void write_csv(std::ostream& out, const std::vector<Run>& runs) {
+  header(out);
   bool environments = any_environment(runs);
-  if (environments) out << ",environment";
-  std::string_view last_field = statistics ? "," : "";
-  out << (statistics ? ",statistic\n" : "\n");
+  out << (environments ? ",environment\n" : "\n");
   for (const Record& r : figure_records(runs)) {
     values_fields(out, record_values(r));
     environment_field(out, environments, r.run->environment.get());
-    out << last_field << '\n';
+    out << '\n';
   }
-  if (!statistics) return;
-  for (const StatisticRecord& r : *statistics) {
+}
+
+void write_statistics_csv(std::ostream& out, const std::vector<Group>& groups,
+                          const std::vector<StatisticRecord>& statistics) {
+  header(out);
+  bool environments = false;
+  for (const Group& group : groups) environments = environments || any_environment(group.runs);
+  out << (environments ? ",environment,statistic\n" : ",statistic\n");
+  for (const StatisticRecord& r : statistics) {
     values_fields(out, record_values(r));
     environment_field(out, environments, group_environment(*r.group));
     out << ',' << r.statistic << '\n';

@@ -222,9 +222,10 @@ TEST(Exports, JsonStreamedIsTheWholeDocument) {
   }
 }
 
-// Groups of real runs: after the runs' own figures come the statistics,
-// the same numbers that group_statistics gives the table.
-TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
+// Groups of real runs: the statistics, the same numbers that
+// group_statistics gives the table, follow the runs' own figures in JSON
+// and fill a CSV of their own; the runs' CSV holds their figures alone.
+TEST(Exports, StatisticsCarryTheSameNumbersAsTheTable) {
   results::Analysis analysis;
   analysis.statistics = true;
   results::Group three{"runs/three", true, {}};
@@ -235,26 +236,27 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
                      {"one.txt", false, {results_test::load_fixture("run-2-threads.txt").run}}};
   auto stats = results::group_statistics(analysis.groups, analysis.alpha);
 
-  std::ostringstream csv_out, json_out;
-  results::output_formats()[1].write(csv_out, analysis);
+  std::ostringstream runs_out, csv_out, json_out;
+  results::output_formats()[1].write(runs_out, analysis);
+  results::statistics_csv(csv_out, analysis);
   results::output_formats()[2].write(json_out, analysis);
+  const std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
+  auto runs = results_test::parse_csv(runs_out.str());
+  ASSERT_EQ(runs.size(), figures + 1);
+  for (const auto& r : runs) ASSERT_EQ(r.size(), 14u);
+  EXPECT_EQ(runs[0].back(), "value");
   auto records = results_test::parse_csv(csv_out.str());
   auto objects = nlohmann::json::parse(json_out.str());
   ASSERT_EQ(records.at(0).size(), 15u);
   EXPECT_EQ(records[0][14], "statistic");
-  ASSERT_EQ(objects.size() + 1, records.size());
+  ASSERT_EQ(objects.size() + 1, figures + records.size());
+  for (std::size_t i = 0; i < figures; i++) EXPECT_TRUE(objects[i]["statistic"].is_null());
 
-  std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
   std::map<std::string, int> per_statistic;
   for (std::size_t i = 1; i < records.size(); i++) {
     const auto& r = records[i];
-    const auto& object = objects[i - 1];
+    const auto& object = objects[figures + i - 1];
     ASSERT_EQ(r.size(), 15u);
-    if (i <= figures) {
-      EXPECT_EQ(r[14], "") << i;
-      EXPECT_TRUE(object["statistic"].is_null());
-      continue;
-    }
     per_statistic[r[14]]++;
     EXPECT_EQ(object["statistic"], r[14]);
     EXPECT_EQ(object["file"], r[0]);
