@@ -2,7 +2,6 @@
 // table, exports their figures as CSV or JSON, or charts them as SVG.
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/latency_summary.hpp"
+#include "results/writing/output_file.hpp"
 #include "results/writing/problems.hpp"
 #include "results/writing/svg_writer.hpp"
 
@@ -53,25 +53,12 @@ bool read_bounded(std::istream& in, std::size_t limit, std::string& text) {
   return true;
 }
 
-// Writes with the given writer to the file, or to standard output when the
-// name is empty; false (after saying why) when the output failed.
+// Writes with the given writer to the file (a regular file only, see
+// writing/output_file.hpp), or to standard output when the name is empty;
+// false (after saying why) when the output failed.
 template <typename Writer>
 bool write_to(const std::string& name, Writer writer) {
-  if (name.empty()) {
-    writer(std::cout);
-    std::cout.flush();
-    if (std::cout) return true;
-    std::cerr << program << ": cannot write to standard output\n";
-    return false;
-  }
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (file) {
-    writer(file);
-    file.close();
-  }
-  if (file) return true;
-  std::cerr << program << ": cannot write " << results::printable(name) << '\n';
-  return false;
+  return results::write_output(name, std::cerr, program, writer);
 }
 
 // The output format that --json selects.

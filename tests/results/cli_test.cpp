@@ -157,6 +157,69 @@ TEST(CliFiles, BoundsTheNamesReadFromStandardInput) {
   EXPECT_EQ(result.err, "ulvane-yelb-results: more than 16 MiB of file names on standard input\n");
 }
 
+// Every file the tool writes is a regular file at the name given: a
+// symbolic link there is not followed (its target is left as it was), a
+// FIFO is refused without waiting for a reader, a directory or a device
+// is refused; a regular file is replaced whole.
+TEST(CliFiles, WritesRegularFilesOnly) {
+  struct Place {
+    const char* what;
+    const char* reason;  // empty: written
+  } places[] = {{"link to a file", "a symbolic link, not followed"},
+                {"dangling link", "a symbolic link, not followed"},
+                {"fifo", "not a regular file"},
+                {"directory", "a directory"},
+                {"device", "not a regular file"},
+                {"longer file", ""}};
+  const std::vector<std::vector<std::string>> outputs{
+      {"--csv", "-o"}, {"--svg"}, {"--stats-csv"}, {"--json", "-o"}};
+  for (const std::vector<std::string>& output : outputs) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(output.back() + " to a " + place.what);
+      results_test::TempDir dir;
+      const std::filesystem::path target = dir.path() / "target";
+      std::string name = (dir.path() / "out").string();
+      const std::string old(100000, 'x');
+      const std::string what = place.what;
+      if (what == "link to a file" || what == "dangling link") {
+        if (what == "link to a file") std::ofstream(target, std::ios::binary) << old;
+        std::filesystem::create_symlink(target, name);
+      } else if (what == "fifo") {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      } else if (what == "directory") {
+        std::filesystem::create_directory(name);
+      } else if (what == "device") {
+        name = "/dev/null";
+      } else {
+        std::ofstream(name, std::ios::binary) << old;
+      }
+      std::vector<std::string> args = output;
+      args.push_back(name);
+      args.push_back(fixture_path("run-2-threads.txt"));
+      const results_test::ToolResult result = run_tool(args);
+      if (*place.reason == '\0') {
+        EXPECT_EQ(result.status, 0) << result.err;
+        // The same bytes as written to a fresh name.
+        const std::string fresh = (dir.path() / "fresh").string();
+        args[output.size()] = fresh;
+        ASSERT_EQ(run_tool(args).status, 0);
+        EXPECT_EQ(results_test::read_file(name), results_test::read_file(fresh));
+        continue;
+      }
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(
+          result.err.find("ulvane-yelb-results: cannot write " + name + ": " + place.reason + "\n"),
+          std::string::npos)
+          << result.err;
+      if (what == "link to a file") {
+        EXPECT_EQ(results_test::read_file(target), old);
+      } else if (what == "dangling link") {
+        EXPECT_FALSE(std::filesystem::exists(target));
+      }
+    }
+  }
+}
+
 // A count written in a file sizes nothing: the file is unusable, at once.
 TEST(CliFiles, RefusesAProcessCountTheFileCannotBack) {
   results_test::TempDir dir;
