@@ -16,6 +16,7 @@
 #include "results/usage_error.hpp"
 #include "results/writing/blocks_json.hpp"
 #include "results/writing/blocks_summary.hpp"
+#include "results/writing/estimates_csv.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/latency_summary.hpp"
@@ -61,18 +62,18 @@ bool write_to(const std::string& name, Writer writer) {
   return results::write_output(name, std::cerr, program, writer);
 }
 
-// The output format that --json selects.
-std::size_t json_format_index() {
+// Whether the output format that flag selects was asked for.
+bool chosen(const Options& options, std::string_view flag) {
   std::span<const results::OutputFormat> formats = results::output_formats();
   for (std::size_t i = 0; i < formats.size(); i++) {
-    if (formats[i].flag == "--json") return i;
+    if (formats[i].flag == flag) return options.chosen[i];
   }
-  return 0;
+  return false;
 }
 
 // A paired-blocks comparison's directory: its summary again, recomputed
-// from blocks.csv (with --json, its estimates as JSON), and its forest
-// plot with --svg.
+// from blocks.csv (with --json or --csv, its estimates as JSON or CSV),
+// and its forest plot with --svg.
 int print_blocks_comparison(const Options& options, const std::string& directory) {
   results::blocks::LoadedComparison loaded = results::blocks::load_blocks_comparison(directory);
   for (const std::string& problem : loaded.problems) {
@@ -81,10 +82,13 @@ int print_blocks_comparison(const Options& options, const std::string& directory
   if (!loaded.comparison) return exit_unusable;
   const results::blocks::BlocksComparison& comparison = *loaded.comparison;
   const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
-  const bool json = options.chosen[json_format_index()];
+  const bool json = chosen(options, "--json");
+  const bool csv = chosen(options, "--csv");
   bool written = write_to(options.output, [&](std::ostream& out) {
     if (json) {
       results::blocks::write_blocks_json(out, comparison, analysis);
+    } else if (csv) {
+      results::blocks::write_estimates_csv(out, comparison, analysis);
     } else {
       results::blocks::write_blocks_summary(out, comparison, analysis);
       results::latency::write_latency_summary(out, comparison, analysis);
@@ -125,8 +129,8 @@ int main(int argc, char** argv) {
       "Problems are reported as FILE:LINE: reason on standard error. Exit status: 0 when\n"
       "at least one file gave figures, 1 when none did, 2 on bad usage.\n"
       "Given the output folder of a paired-blocks comparison (ulvane-yelb-compare), it\n"
-      "prints that comparison's summary again from its files, and --svg draws each\n"
-      "figure's ratio with its interval (a forest plot).",
+      "prints that comparison's summary again from its files (with --json or --csv, its\n"
+      "estimates), and --svg draws each figure's ratio with its interval (a forest plot).",
       program};
   app.footer(
       "Examples:\n"
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
   // why its files cannot give one.
   if (options.files.size() == 1 && !options.null_separated &&
       results::blocks::holds_comparison_json(options.files.front())) {
-    for (const char* name : {"--csv", "--stats", "--stats-csv", "--alpha", "--correction"}) {
+    for (const char* name : {"--stats", "--stats-csv", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
         return results::usage_error(std::cerr, program,
                                     results::concat({name,

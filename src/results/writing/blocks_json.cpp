@@ -95,7 +95,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       entry["directory"] = ratio.directory;
       entry["reference"] = directories.front();
       put_estimate(entry, e, ratio.batches - 1);
-      entry["verdict"] = ratio.identical ? "undecided" : verdict_word(e.verdict);
+      entry["verdict"] = latency::latency_verdict_word(ratio);
       entry["identical_batches"] = ratio.identical;
       ratios.push_back(std::move(entry));
     }

@@ -34,7 +34,8 @@ void json(std::ostream& out, const Analysis& analysis) {
 
 constexpr OutputFormat formats[] = {
     {"", "The runs side by side, or the groups' statistics", table},
-    {"--csv", "Write one CSV record per figure", csv},
+    {"--csv",
+     "Write one CSV record per figure, one a line (per estimate for a comparison's folder)", csv},
     {"--json", "Write one JSON object per figure", json},
 };
 

@@ -30,6 +30,10 @@ std::string microseconds_text(double ns) {
 
 const char* percentile_word(double p) { return p > 0.5 ? "p99" : "p50"; }
 
+const char* latency_verdict_word(const RatioEstimate& ratio) {
+  return ratio.identical ? "undecided" : rb::verdict_word(ratio.estimate.verdict);
+}
+
 std::string percentile_column(double p) {
   char text[32];
   std::snprintf(text, sizeof text, "p%g", p * 100);

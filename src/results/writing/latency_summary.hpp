@@ -23,6 +23,10 @@ void write_latency_summary(std::ostream& out, const results::blocks::BlocksCompa
 // or "p99".
 const char* percentile_word(double p);
 
+// A latency ratio's verdict as the exports give it: "undecided" when
+// every batch gave the same log ratio (no interval), else verdict_word's.
+const char* latency_verdict_word(const RatioEstimate& ratio);
+
 // A table percentile's column: "p50", "p90", "p99", "p99.9".
 std::string percentile_column(double p);
 
