@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
     return print_blocks_comparison(options, options.files.front());
   }
 
-  // The per-run CSV no longer carries statistics rows: asking for them
-  // there without saying where they go is refused rather than ignored.
+  // The runs' CSV carries no statistics: asking for them with --csv
+  // without saying where they go is refused rather than ignored.
   if (app.count("--csv") > 0 && options.statistics && options.statistics_csv.empty()) {
     return results::usage_error(std::cerr, program,
                                 "--stats with --csv: the statistics go to a file of their own, "
