@@ -2,7 +2,6 @@
 // table, exports their figures as CSV or JSON, or charts them as SVG.
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,9 +16,11 @@
 #include "results/usage_error.hpp"
 #include "results/writing/blocks_json.hpp"
 #include "results/writing/blocks_summary.hpp"
+#include "results/writing/estimates_csv.hpp"
 #include "results/writing/forest_svg.hpp"
 #include "results/writing/formats.hpp"
 #include "results/writing/latency_summary.hpp"
+#include "results/writing/output_file.hpp"
 #include "results/writing/problems.hpp"
 #include "results/writing/svg_writer.hpp"
 
@@ -37,6 +38,7 @@ struct Options {
   std::string correction = "holm";
   std::string output;
   std::string svg;
+  std::string statistics_csv;
 };
 
 // Names from -0 input: far more than any directory of runs needs.
@@ -52,39 +54,26 @@ bool read_bounded(std::istream& in, std::size_t limit, std::string& text) {
   return true;
 }
 
-// Writes with the given writer to the file, or to standard output when the
-// name is empty; false (after saying why) when the output failed.
+// Writes with the given writer to the file (a regular file only, see
+// writing/output_file.hpp), or to standard output when the name is empty;
+// false (after saying why) when the output failed.
 template <typename Writer>
 bool write_to(const std::string& name, Writer writer) {
-  if (name.empty()) {
-    writer(std::cout);
-    std::cout.flush();
-    if (std::cout) return true;
-    std::cerr << program << ": cannot write to standard output\n";
-    return false;
+  return results::write_output(name, std::cerr, program, writer);
+}
+
+// Whether the output format that flag selects was asked for.
+bool chosen(const Options& options, std::string_view flag) {
+  std::span<const results::OutputFormat> formats = results::output_formats();
+  for (std::size_t i = 0; i < formats.size(); i++) {
+    if (formats[i].flag == flag) return options.chosen[i];
   }
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (file) {
-    writer(file);
-    file.close();
-  }
-  if (file) return true;
-  std::cerr << program << ": cannot write " << results::printable(name) << '\n';
   return false;
 }
 
-// The output format that --json selects.
-std::size_t json_format_index() {
-  std::span<const results::OutputFormat> formats = results::output_formats();
-  for (std::size_t i = 0; i < formats.size(); i++) {
-    if (formats[i].flag == "--json") return i;
-  }
-  return 0;
-}
-
 // A paired-blocks comparison's directory: its summary again, recomputed
-// from blocks.csv (with --json, its estimates as JSON), and its forest
-// plot with --svg.
+// from blocks.csv (with --json or --csv, its estimates as JSON or CSV),
+// and its forest plot with --svg.
 int print_blocks_comparison(const Options& options, const std::string& directory) {
   results::blocks::LoadedComparison loaded = results::blocks::load_blocks_comparison(directory);
   for (const std::string& problem : loaded.problems) {
@@ -93,10 +82,13 @@ int print_blocks_comparison(const Options& options, const std::string& directory
   if (!loaded.comparison) return exit_unusable;
   const results::blocks::BlocksComparison& comparison = *loaded.comparison;
   const results::blocks::BlocksAnalysis analysis = results::blocks::analyse(comparison);
-  const bool json = options.chosen[json_format_index()];
+  const bool json = chosen(options, "--json");
+  const bool csv = chosen(options, "--csv");
   bool written = write_to(options.output, [&](std::ostream& out) {
     if (json) {
       results::blocks::write_blocks_json(out, comparison, analysis);
+    } else if (csv) {
+      results::blocks::write_estimates_csv(out, comparison, analysis);
     } else {
       results::blocks::write_blocks_summary(out, comparison, analysis);
       results::latency::write_latency_summary(out, comparison, analysis);
@@ -137,8 +129,8 @@ int main(int argc, char** argv) {
       "Problems are reported as FILE:LINE: reason on standard error. Exit status: 0 when\n"
       "at least one file gave figures, 1 when none did, 2 on bad usage.\n"
       "Given the output folder of a paired-blocks comparison (ulvane-yelb-compare), it\n"
-      "prints that comparison's summary again from its files, and --svg draws each\n"
-      "figure's ratio with its interval (a forest plot).",
+      "prints that comparison's summary again from its files (with --json or --csv, its\n"
+      "estimates), and --svg draws each figure's ratio with its interval (a forest plot).",
       program};
   app.footer(
       "Examples:\n"
@@ -182,6 +174,10 @@ int main(int argc, char** argv) {
                  "Also draw a bar chart of the single-thread and overall rates into FILE (for a "
                  "paired-blocks comparison's folder, each figure's ratio with its interval)")
       ->type_name("FILE");
+  app.add_option("--stats-csv", options.statistics_csv,
+                 "Also write every group's statistics as CSV into FILE, one record per "
+                 "statistic (--csv holds the runs' figures only)")
+      ->type_name("FILE");
   app.set_version_flag("--version", results::concat({program, " ", ULVANE_YELB_RESULTS_VERSION}));
   try {
     app.parse(argc, argv);
@@ -193,7 +189,7 @@ int main(int argc, char** argv) {
   // why its files cannot give one.
   if (options.files.size() == 1 && !options.null_separated &&
       results::blocks::holds_comparison_json(options.files.front())) {
-    for (const char* name : {"--csv", "--stats", "--alpha", "--correction"}) {
+    for (const char* name : {"--stats", "--stats-csv", "--alpha", "--correction"}) {
       if (app.count(name) > 0) {
         return results::usage_error(std::cerr, program,
                                     results::concat({name,
@@ -203,6 +199,14 @@ int main(int argc, char** argv) {
       }
     }
     return print_blocks_comparison(options, options.files.front());
+  }
+
+  // The runs' CSV carries no statistics: asking for them with --csv
+  // without saying where they go is refused rather than ignored.
+  if (app.count("--csv") > 0 && options.statistics && options.statistics_csv.empty()) {
+    return results::usage_error(std::cerr, program,
+                                "--stats with --csv: the statistics go to a file of their own, "
+                                "--stats-csv FILE");
   }
 
   if (options.null_separated) {
@@ -244,6 +248,11 @@ int main(int argc, char** argv) {
     if (options.chosen[i]) writer = formats[i].write;
   }
   bool written = write_to(options.output, [&](std::ostream& out) { writer(out, analysis); });
+  if (!options.statistics_csv.empty()) {
+    written = write_to(options.statistics_csv,
+                       [&](std::ostream& out) { results::statistics_csv(out, analysis); }) &&
+              written;
+  }
   if (!options.svg.empty()) {
     for (const std::string& note : results::undrawable_figures(analysis.groups)) {
       std::cerr << program << ": chart: " << note << '\n';

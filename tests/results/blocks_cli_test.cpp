@@ -4,6 +4,7 @@
 // the ratios and intervals below (mpmath's Student t, not Boost's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -105,9 +106,11 @@ TEST(BlocksCli, ExportsTheEstimatesAsJson) {
 }
 
 TEST(BlocksCli, RefusesWhatDoesNotApplyAndSpoiledFiles) {
-  for (const char* option : {"--csv", "--stats"}) {
-    const results_test::ToolResult result = run_tool({option, fixture_path("blocks-out")});
-    EXPECT_EQ(result.status, 2) << option;
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--stats"}, {"--stats-csv", "stats.csv"}}) {
+    args.push_back(fixture_path("blocks-out"));
+    const results_test::ToolResult result = run_tool(args);
+    EXPECT_EQ(result.status, 2) << args.front();
     EXPECT_NE(result.err.find("a paired-blocks comparison keeps"), std::string::npos) << result.err;
   }
   results_test::TempDir dir;
@@ -190,6 +193,17 @@ TEST(BlocksCli, PrintsTheLatencyTableWorkedOutByHand) {
 
 namespace {
 
+// The latency fixture made a comparison of two directories, b a copy of
+// a; its latency.csv is the caller's to write.
+std::filesystem::path two_directory_latency_out(const results_test::TempDir& dir) {
+  const std::filesystem::path out = dir.path() / "OUT";
+  std::filesystem::copy(fixture_path("latency-out"), out, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(out / "a", out / "b", std::filesystem::copy_options::recursive);
+  replace_in(out / "comparison.json", "\"a\"\n  ]", "\"a\", \"b\"\n  ]");
+  replace_in(out / "comparison.json", "\"a\": 0", "\"a\": 0, \"b\": 0");
+  return out;
+}
+
 // The latency fixture made two directories' (b a copy of a) with one
 // figure whose ten batches of 2 rounds give ratios, then latency.csv
 // edited as a hand or a hostile writer would: each edit is told, in the
@@ -239,12 +253,7 @@ TEST(BlocksCli, EditedLatencyRowsAreToldAndNeverWrapOrDrawInfinity) {
   };
   for (const Case& c : cases) {
     results_test::TempDir dir;
-    const std::filesystem::path out = dir.path() / "OUT";
-    std::filesystem::copy(fixture_path("latency-out"), out,
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy(out / "a", out / "b", std::filesystem::copy_options::recursive);
-    replace_in(out / "comparison.json", "\"a\"\n  ]", "\"a\", \"b\"\n  ]");
-    replace_in(out / "comparison.json", "\"a\": 0", "\"a\": 0, \"b\": 0");
+    const std::filesystem::path out = two_directory_latency_out(dir);
     std::ostringstream rows;
     rows << "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns\n";
     for (const char* d : {"a", "b"}) {
@@ -275,6 +284,97 @@ TEST(BlocksCli, EditedLatencyRowsAreToldAndNeverWrapOrDrawInfinity) {
     EXPECT_NE(drawn.find("<polyline"), std::string::npos) << c.name;
     EXPECT_EQ(drawn.find("inf"), std::string::npos) << c.name;
     EXPECT_EQ(drawn.find("nan"), std::string::npos) << c.name;
+  }
+}
+
+// --csv on a comparison's folder: the estimates of --json, one record a
+// line with the header's fields, every number the same double as the
+// JSON's (inf or nan where JSON has null), and the same exit status. The
+// rate fixture has a label with a comma and quotes; in the latency
+// folder b's opens are slower in every other batch, so their ratio has
+// an interval, and its closes are a's, the same in every batch.
+TEST(BlocksCli, ExportsTheEstimatesAsCsv) {
+  results_test::TempDir dir;
+  const std::filesystem::path latency = two_directory_latency_out(dir);
+  std::ostringstream rows;
+  rows << "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns\n";
+  for (int batch = 0; batch < 10; batch++) {
+    const std::string open = ",files-descriptors,single,open," + std::to_string(batch) + ",2,";
+    const std::string close = ",files-descriptors,single,close," + std::to_string(batch) + ",2,";
+    rows << 'a' << open << "506,1000,1004,60,60000\n"
+         << 'b' << open << (batch % 2 ? "506,1000,1004,60,60000\n" : "520,1088,1096,60,65520\n");
+    for (char d : {'a', 'b'}) rows << d << close << "506,1000,1004,60,60000\n";
+  }
+  std::ofstream(latency / "latency.csv", std::ios::trunc) << rows.str();
+
+  struct Case {
+    std::string out;
+    std::size_t rates, ratios;
+  } cases[] = {{fixture_path("blocks-out"), 11, 0}, {latency.string(), 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const results_test::ToolResult csv = run_tool({"--csv", c.out});
+    const results_test::ToolResult json = run_tool({"--json", c.out});
+    EXPECT_EQ(csv.status, json.status) << csv.err;
+    EXPECT_EQ(csv.err, json.err);
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    std::vector<nlohmann::json> entries(parsed["figures"].begin(), parsed["figures"].end());
+    if (parsed.contains("latency")) {
+      entries.insert(entries.end(), parsed["latency"].begin(), parsed["latency"].end());
+    }
+    ASSERT_EQ(entries.size(), c.rates + c.ratios);
+
+    std::istringstream lines(csv.out);
+    std::vector<std::vector<std::string>> records;
+    for (std::string line; std::getline(lines, line);) {
+      const auto parsed_line = results_test::parse_csv(line + '\n');
+      ASSERT_EQ(parsed_line.size(), 1u) << line;
+      records.push_back(parsed_line[0]);
+      ASSERT_EQ(records.back().size(), records.front().size()) << line;
+    }
+    ASSERT_EQ(records.size(), entries.size() + 1);
+    const std::vector<std::string>& header = records[0];
+    const auto field = [&](const std::vector<std::string>& record, const std::string& name) {
+      const auto at = std::find(header.begin(), header.end(), name);
+      EXPECT_NE(at, header.end()) << name;
+      return at == header.end() ? std::string()
+                                : record[static_cast<std::size_t>(at - header.begin())];
+    };
+    for (std::size_t i = 0; i < entries.size(); i++) {
+      const std::vector<std::string>& r = records[i + 1];
+      const nlohmann::json& e = entries[i];
+      const bool rate = i < c.rates;
+      EXPECT_EQ(field(r, "kind"), rate ? "rate" : "latency");
+      EXPECT_EQ(field(r, "family"),
+                std::to_string(parsed[rate ? "family" : "latency_family"].get<int>()));
+      for (const char* text : {"test", "scope", "call", "percentile", "verdict"}) {
+        EXPECT_EQ(field(r, text), e.value(text, "")) << text;
+      }
+      for (const char* label : {"directory", "reference"}) {
+        EXPECT_EQ(results_test::recovered_text(field(r, label)), e[label].get<std::string>());
+      }
+      for (const char* count : {"rounds", "degrees_of_freedom"}) {
+        EXPECT_EQ(field(r, count), std::to_string(e[count].get<int>())) << count;
+      }
+      for (const char* number :
+           {"ratio", "low", "high", "log_ratio", "standard_error", "quantile"}) {
+        const std::string text = field(r, number);
+        if (e[number].is_null()) {
+          EXPECT_TRUE(text == "inf" || text == "-inf" || text == "nan") << number << ' ' << text;
+        } else {
+          EXPECT_EQ(std::strtod(text.c_str(), nullptr), e[number].get<double>()) << number;
+        }
+      }
+      if (rate) {
+        EXPECT_EQ(field(r, "identical_batches"), "");
+        EXPECT_EQ(field(r, "stalls"), std::to_string(e["stalls"][e["directory"]].get<int>()));
+        EXPECT_EQ(field(r, "reference_stalls"),
+                  std::to_string(e["stalls"][e["reference"]].get<int>()));
+      } else {
+        EXPECT_EQ(field(r, "identical_batches"), e["identical_batches"] ? "true" : "false");
+        EXPECT_EQ(field(r, "stalls"), "");
+      }
+    }
   }
 }
 

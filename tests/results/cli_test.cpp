@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "support.hpp"
 
@@ -112,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "[1] truncated.txt, 2 threads",
                 "truncated.txt:70: unrecognised line"},
+        // The runs' CSV holds no statistics; asked for, they need their file.
+        CliCase{"statistics_with_csv_need_their_file",
+                {"--csv", "--stats", fixture_path("run-1-thread.txt")},
+                2,
+                "",
+                "ulvane-yelb-results: --stats with --csv: the statistics go to a file of their "
+                "own, --stats-csv FILE (see --help)\n"},
+        CliCase{"unwritable_statistics_file",
+                {"--stats-csv", "/nonexistent-dir/stats.csv", fixture_path("run-1-thread.txt")},
+                1,
+                "[1] run-1-thread.txt",
+                "cannot write /nonexistent-dir/stats.csv"},
         CliCase{"unwritable_output",
                 {"--csv", "-o", "/nonexistent-dir/out.csv", fixture_path("run-1-thread.txt")},
                 1,
@@ -141,6 +155,69 @@ TEST(CliFiles, BoundsTheNamesReadFromStandardInput) {
   results_test::ToolResult result = run_tool({"-0"}, names);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ulvane-yelb-results: more than 16 MiB of file names on standard input\n");
+}
+
+// Every file the tool writes is a regular file at the name given: a
+// symbolic link there is not followed (its target is left as it was), a
+// FIFO is refused without waiting for a reader, a directory or a device
+// is refused; a regular file is replaced whole.
+TEST(CliFiles, WritesRegularFilesOnly) {
+  struct Place {
+    const char* what;
+    const char* reason;  // empty: written
+  } places[] = {{"link to a file", "a symbolic link, not followed"},
+                {"dangling link", "a symbolic link, not followed"},
+                {"fifo", "not a regular file"},
+                {"directory", "a directory"},
+                {"device", "not a regular file"},
+                {"longer file", ""}};
+  const std::vector<std::vector<std::string>> outputs{
+      {"--csv", "-o"}, {"--svg"}, {"--stats-csv"}, {"--json", "-o"}};
+  for (const std::vector<std::string>& output : outputs) {
+    for (const Place& place : places) {
+      SCOPED_TRACE(output.back() + " to a " + place.what);
+      results_test::TempDir dir;
+      const std::filesystem::path target = dir.path() / "target";
+      std::string name = (dir.path() / "out").string();
+      const std::string old(100000, 'x');
+      const std::string what = place.what;
+      if (what == "link to a file" || what == "dangling link") {
+        if (what == "link to a file") std::ofstream(target, std::ios::binary) << old;
+        std::filesystem::create_symlink(target, name);
+      } else if (what == "fifo") {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+      } else if (what == "directory") {
+        std::filesystem::create_directory(name);
+      } else if (what == "device") {
+        name = "/dev/null";
+      } else {
+        std::ofstream(name, std::ios::binary) << old;
+      }
+      std::vector<std::string> args = output;
+      args.push_back(name);
+      args.push_back(fixture_path("run-2-threads.txt"));
+      const results_test::ToolResult result = run_tool(args);
+      if (*place.reason == '\0') {
+        EXPECT_EQ(result.status, 0) << result.err;
+        // The same bytes as written to a fresh name.
+        const std::string fresh = (dir.path() / "fresh").string();
+        args[output.size()] = fresh;
+        ASSERT_EQ(run_tool(args).status, 0);
+        EXPECT_EQ(results_test::read_file(name), results_test::read_file(fresh));
+        continue;
+      }
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(
+          result.err.find("ulvane-yelb-results: cannot write " + name + ": " + place.reason + "\n"),
+          std::string::npos)
+          << result.err;
+      if (what == "link to a file") {
+        EXPECT_EQ(results_test::read_file(target), old);
+      } else if (what == "dangling link") {
+        EXPECT_FALSE(std::filesystem::exists(target));
+      }
+    }
+  }
 }
 
 // A count written in a file sizes nothing: the file is unusable, at once.
@@ -189,10 +266,10 @@ TEST_F(RealNames, ComeFromArgumentsAndFromNulSeparatedInput) {
     EXPECT_EQ(result.err, "");
     auto records = results_test::parse_csv(result.out);
     ASSERT_EQ(records.size(), 1u + 36u + 48u);
-    EXPECT_EQ(records[1][0], paths_[0]);
+    EXPECT_EQ(results_test::recovered_text(records[1][0]), paths_[0]);
     EXPECT_EQ(records[1][2], "2026-12-14T05:43:19");
     EXPECT_EQ(records[1][3], "UTC");
-    EXPECT_EQ(records.back()[0], paths_[1]);
+    EXPECT_EQ(results_test::recovered_text(records.back()[0]), paths_[1]);
     EXPECT_EQ(records.back()[2], "2026-12-07T06:06:35");
   }
 }
@@ -217,10 +294,12 @@ TEST_F(RealNames, ProblemsNameTheFileOnOneLine) {
       << result.err;
 }
 
-// Directories of runs: groups with statistics, and a group that mixes
-// thread counts split with a note.
-TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
-  std::filesystem::path a = dir_.path() / "a", b = dir_.path() / "b";
+// Two directories of runs with real names: a with two 2-thread runs (and
+// a file that is not a run), b with two failing 2-thread runs and a
+// 1-thread run. a's name holds a comma, so its records quote it.
+std::pair<std::filesystem::path, std::filesystem::path> make_groups(
+    const std::filesystem::path& in) {
+  std::filesystem::path a = in / "a,disk", b = in / "b";
   std::filesystem::create_directories(a);
   std::filesystem::create_directories(b);
   const char* times[] = {"05:00:00", "06:00:00"};
@@ -233,7 +312,13 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
   std::filesystem::copy_file(fixture_path("run-1-thread.txt"),
                              b / "results_ulvane_yelb_mac @ UTC time Mon Dec 14 07:00:00 2026.txt");
   std::filesystem::copy_file(fixture_path("run-1-thread.txt"), a / "notes.txt");  // not a run
+  return {a, b};
+}
 
+// Directories of runs: groups with statistics, and a group that mixes
+// thread counts split with a note.
+TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
+  const auto [a, b] = make_groups(dir_.path());
   results_test::ToolResult result = run_tool({a.string(), b.string()});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, b.string() +
@@ -253,6 +338,94 @@ TEST_F(RealNames, DirectoriesAreGroupsWithStatistics) {
         std::string("  too few runs: 7 per group needed\n")}) {
     EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
   }
+}
+
+// What line tools need of the export: every line one record with the
+// header's field count, as many lines as figures, and each record's file
+// field taken back (manual's rule) to the name of a file on disk.
+TEST_F(RealNames, CsvExportIsOneRecordALine) {
+  const auto [a, b] = make_groups(dir_.path());
+  // Each run a group of its own: the export holds the runs' figures alone.
+  std::vector<std::string> args{"--csv", "-o", (dir_.path() / "runs.csv").string()};
+  std::map<std::string, int> expected;
+  for (const std::filesystem::path& group : {a, b}) {
+    for (const auto& entry : std::filesystem::directory_iterator(group)) {
+      if (entry.path().filename() == "notes.txt") continue;
+      args.push_back(entry.path().string());
+      // The 2-thread runs have 48 figures, the 1-thread run 36.
+      expected[entry.path().string()] = args.back().find('\n') != std::string::npos ? 48 : 36;
+    }
+  }
+  results_test::ToolResult result = run_tool(args);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(results_test::read_file(args[2]));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const std::vector<std::string> header = results_test::parse_csv(line + '\n').at(0);
+  EXPECT_EQ(header.front(), "file");
+  EXPECT_EQ(header.back(), "value");
+  std::map<std::string, int> per_file;
+  while (std::getline(lines, line)) {
+    const auto records = results_test::parse_csv(line + '\n');
+    ASSERT_EQ(records.size(), 1u) << line;
+    ASSERT_EQ(records[0].size(), header.size()) << line;
+    per_file[results_test::recovered_text(records[0][0])]++;
+  }
+  EXPECT_EQ(per_file, expected);
+}
+
+// With statistics, each CSV has one shape: runs.csv one record per figure
+// of a run, stats.csv one per statistic of a group; both one record a
+// line. The statistics file is the same beside the table.
+TEST_F(RealNames, CsvStatisticsGoToAFileOfTheirOwn) {
+  const auto [a, b] = make_groups(dir_.path());
+  const std::string runs = (dir_.path() / "runs.csv").string();
+  const std::string stats = (dir_.path() / "stats.csv").string();
+  results_test::ToolResult result =
+      run_tool({"--csv", "-o", runs, "--stats-csv", stats, a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  // Each line as a record of its own, with the header's field count.
+  const auto records_of = [](const std::string& file) {
+    std::istringstream lines(results_test::read_file(file));
+    std::vector<std::vector<std::string>> records;
+    for (std::string line; std::getline(lines, line);) {
+      const auto parsed = results_test::parse_csv(line + '\n');
+      EXPECT_EQ(parsed.size(), 1u) << line;
+      if (parsed.size() != 1) continue;
+      if (!records.empty()) {
+        EXPECT_EQ(parsed[0].size(), records[0].size()) << line;
+      }
+      records.push_back(parsed[0]);
+    }
+    return records;
+  };
+  const auto figures = records_of(runs);
+  ASSERT_FALSE(figures.empty());
+  EXPECT_EQ(figures[0].back(), "value");
+  EXPECT_EQ(figures.size(), 1u + 4 * 48 + 36);
+  for (std::size_t i = 1; i < figures.size(); i++) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(results_test::recovered_text(figures[i][0])))
+        << figures[i][0];
+  }
+
+  const auto statistics = records_of(stats);
+  ASSERT_FALSE(statistics.empty());
+  ASSERT_EQ(statistics[0].back(), "statistic");
+  ASSERT_EQ(statistics[0].size(), figures[0].size() + 1);
+  std::map<std::string, int> runs_counted;  // per group, the figures its n counts
+  for (std::size_t i = 1; i < statistics.size(); i++) {
+    if (statistics[i].back() == "n") runs_counted[results_test::recovered_text(statistics[i][0])]++;
+  }
+  EXPECT_EQ(runs_counted, (std::map<std::string, int>{{a.string(), 48},
+                                                      {b.string() + " [1 thread]", 36},
+                                                      {b.string() + " [2 threads]", 48}}));
+
+  const std::string alone = (dir_.path() / "alone.csv").string();
+  result = run_tool({"--stats-csv", alone, a.string(), b.string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Groups:\n"), std::string::npos);
+  EXPECT_EQ(results_test::read_file(alone), results_test::read_file(stats));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the results tool on recorded comparisons' output folders and checks
-# its summary, JSON export, chart and exit status against the bytes kept
+# its summary, JSON and CSV exports, chart and exit status against the bytes kept
 # beside them, so that a change of the code that reads, analyses or writes
 # a comparison cannot change what users see without the kept bytes
 # changing in the same commit.
@@ -26,11 +26,13 @@ for out in rate-2 lat-2 lat-1 blocks-out latency-out; do
   "$tool" "$work/$out" >"$work/$out.summary.txt" 2>"$work/$out.stderr.txt" || status=$?
   json_status=0
   "$tool" --json "$work/$out" >"$work/$out.json" 2>/dev/null || json_status=$?
+  csv_status=0
+  "$tool" --csv "$work/$out" >"$work/$out.csv" 2>/dev/null || csv_status=$?
   "$tool" --svg "$work/$out.svg" "$work/$out" >/dev/null 2>&1 || true
-  printf 'summary %s\njson %s\n' "$status" "$json_status" >"$work/$out.status.txt"
+  printf 'summary %s\njson %s\ncsv %s\n' "$status" "$json_status" "$csv_status" >"$work/$out.status.txt"
   # Messages name the folder, which lies in a fresh directory each time.
   sed "s|$work/||g" "$work/$out.stderr.txt" >"$work/$out.stderr" && mv "$work/$out.stderr" "$work/$out.stderr.txt"
-  for kind in summary.txt stderr.txt json svg status.txt; do
+  for kind in summary.txt stderr.txt json csv svg status.txt; do
     if [ "$update" = --update ]; then
       cp "$work/$out.$kind" "$expected/$out.$kind"
     elif ! cmp -s "$expected/$out.$kind" "$work/$out.$kind"; then

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -101,6 +102,31 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
     }
   }
   return records;
+}
+
+std::string recovered_text(const std::string& field) {
+  const std::string text = field.starts_with('\'') ? field.substr(1) : field;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    const auto hex = [&](std::size_t at) {
+      return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
+    };
+    if (next == '\\' || next == 'n' || next == 't' || next == 'r') {
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
+      i++;
+    } else if (next == 'x' && hex(i + 2) && hex(i + 3)) {
+      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      throw std::runtime_error("not an escape the export writes: " + text.substr(i, 4));
+    }
+  }
+  return out;
 }
 
 std::vector<double> printed_numbers(const std::string& report, const std::string& suffix) {

@@ -40,6 +40,11 @@ ToolResult run_tool(const std::vector<std::string>& args, const std::string& inp
 // RFC 4180 records with their fields.
 std::vector<std::vector<std::string>> parse_csv(const std::string& text);
 
+// A text field of the results tool's CSV export taken back as the manual
+// tells: one leading ' off, then \\, \n, \t, \r and \xHH undone. Throws
+// on a backslash followed by anything else, which the export never writes.
+std::string recovered_text(const std::string& field);
+
 // The numbers that end in the given suffix on the report's lines, e.g. every
 // number before " MB/sec." or " Secs.", in report order.
 std::vector<double> printed_numbers(const std::string& report, const std::string& suffix);

@@ -37,13 +37,14 @@ std::size_t valid_character(std::string_view text, std::size_t i) {
   return 0;
 }
 
-}  // namespace
-
-std::string printable(std::string_view text) {
+// The text with what cannot be shown escaped; with backslashes doubled
+// too when the text must be recoverable from its escaped form.
+std::string escape(std::string_view text, bool double_backslashes) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     if (std::size_t length = valid_character(text, i)) {
+      if (double_backslashes && text[i] == '\\') out += '\\';
       out.append(text.substr(i, length));
       i += length;
       continue;
@@ -63,6 +64,12 @@ std::string printable(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string printable(std::string_view text) { return escape(text, false); }
+
+std::string escaped(std::string_view text) { return escape(text, true); }
 
 std::string excerpt(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return printable(text);

@@ -13,6 +13,11 @@ namespace results {
 // so does every byte that does not belong to a valid UTF-8 character.
 std::string printable(std::string_view text);
 
+// printable(), with every backslash doubled as well, so that the text can
+// be taken back exactly: \\ is a backslash, \n, \t and \r are LF, TAB
+// and CR, and \xHH is the byte HH; nothing else follows a backslash.
+std::string escaped(std::string_view text);
+
 // printable(), cut to about max_bytes with "..." when longer.
 std::string excerpt(std::string_view text, std::size_t max_bytes);
 

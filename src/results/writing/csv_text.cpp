@@ -1,6 +1,7 @@
 // CSV text fields, guarded and quoted only when they must be.
 #include "results/writing/csv_text.hpp"
 
+#include "results/model/printable.hpp"
 #include "results/reading/csv_guard.hpp"
 
 namespace results {
@@ -17,6 +18,10 @@ void write_csv_text(std::ostream& out, std::string_view text) {
     out << c;
   }
   out << '"';
+}
+
+void write_csv_escaped_text(std::ostream& out, std::string_view text) {
+  write_csv_text(out, escaped(text));
 }
 
 }  // namespace results

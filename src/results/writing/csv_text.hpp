@@ -13,4 +13,10 @@ namespace results {
 // otherwise as it is.
 void write_csv_text(std::ostream& out, std::string_view text);
 
+// For the results tool's exports, which line tools read a line at a time:
+// the text escaped (model/printable.hpp's escaped(), so no control
+// character is left and the text can be taken back), then written as
+// write_csv_text writes it. A record is then always one line.
+void write_csv_escaped_text(std::ostream& out, std::string_view text);
+
 }  // namespace results

@@ -22,11 +22,9 @@ void table(std::ostream& out, const Analysis& analysis) {
                    analysis.plan());
 }
 
-void csv(std::ostream& out, const Analysis& analysis) {
-  if (!analysis.statistics) return write_csv(out, analysis.runs());
-  std::vector<StatisticRecord> records = records_of(analysis);
-  write_csv(out, analysis.runs(), &records);
-}
+// The runs' figures alone, with statistics or not: those go to a file of
+// their own (statistics_csv).
+void csv(std::ostream& out, const Analysis& analysis) { write_csv(out, analysis.runs()); }
 
 void json(std::ostream& out, const Analysis& analysis) {
   if (!analysis.statistics) return write_json(out, analysis.runs());
@@ -36,12 +34,17 @@ void json(std::ostream& out, const Analysis& analysis) {
 
 constexpr OutputFormat formats[] = {
     {"", "The runs side by side, or the groups' statistics", table},
-    {"--csv", "Write one CSV record per figure", csv},
+    {"--csv",
+     "Write one CSV record per figure, one a line (per estimate for a comparison's folder)", csv},
     {"--json", "Write one JSON object per figure", json},
 };
 
 }  // namespace
 
 std::span<const OutputFormat> output_formats() { return formats; }
+
+void statistics_csv(std::ostream& out, const Analysis& analysis) {
+  write_statistics_csv(out, analysis.groups, records_of(analysis));
+}
 
 }  // namespace results

@@ -24,4 +24,8 @@ struct OutputFormat {
 // those may be given.
 std::span<const OutputFormat> output_formats();
 
+// Every group's statistics as CSV (--stats-csv), whether or not the
+// analysis shows them elsewhere.
+void statistics_csv(std::ostream& out, const Analysis& analysis);
+
 }  // namespace results

@@ -1,7 +1,10 @@
 // Escaping of untrusted names for one-line messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "results/model/printable.hpp"
+#include "support.hpp"
 
 namespace {
 
@@ -28,6 +31,33 @@ TEST(Printable, EscapesWhatWouldBreakALine) {
       {std::string("nul\0byte", 8), "nul\\x00byte"},
   };
   for (const Case& c : cases) EXPECT_EQ(results::printable(c.text), c.shown) << c.shown;
+}
+
+// The CSV export's form: what printable() escapes, and backslashes
+// doubled, so that a name written with "\\n" in it is not taken for one
+// that had a newline there.
+TEST(Printable, EscapedTextCanBeTakenBack) {
+  struct Case {
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"results @ UTC 2026\n.txt", "results @ UTC 2026\\n.txt"},
+      {"back\\slash\\", "back\\\\slash\\\\"},
+      {"written \\n and \\x41", "written \\\\n and \\\\x41"},
+      {"tab\there\rbell\a", "tab\\there\\rbell\\x07"},
+      {"caf\xC3\xA9 bad \xFF", "caf\xC3\xA9 bad \\xFF"},
+      {"bidi \xE2\x80\xAE c1 \xC2\x85", "bidi \\xE2\\x80\\xAE c1 \\xC2\\x85"},
+      {std::string("nul\0\\\0", 6), "nul\\x00\\\\\\x00"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = results::escaped(c.text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(results_test::recovered_text(shown), c.text) << c.shown;
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char b) {
+      return static_cast<unsigned char>(b) < 0x20 || b == 0x7F;
+    })) << c.shown;
+  }
 }
 
 TEST(Printable, CutsLongTextAtACharacter) {

@@ -175,42 +175,50 @@ TEST(Environment, ShownInTheGroupsListExportsAndChart) {
   analysis.statistics = true;
   std::string line = results::environment_line(sample_environment());
 
-  std::ostringstream table, csv, json, svg;
+  std::ostringstream table, csv, statistics_csv, json, svg;
   results::output_formats()[0].write(table, analysis);
   results::output_formats()[1].write(csv, analysis);
+  results::statistics_csv(statistics_csv, analysis);
   results::output_formats()[2].write(json, analysis);
   results::write_svg(svg, analysis.groups);
   EXPECT_NE(table.str().find("  [1] " + dir.string() + ": 1 run, 1 thread\n      " + line + "\n"),
             std::string::npos)
       << table.str();
 
-  auto records = results_test::parse_csv(csv.str());
-  ASSERT_GT(records.size(), 2u);
-  // "environment" right after "value", "statistic" last.
-  const std::vector<std::string>& header = records[0];
-  auto column_of = [&](const std::string& name) {
-    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
-  };
-  const std::size_t env_column = column_of("environment");
-  ASSERT_LT(env_column, header.size());
-  EXPECT_EQ(env_column, column_of("value") + 1);
-  EXPECT_EQ(column_of("statistic"), header.size() - 1);
+  // The runs' records, then the statistics', as the JSON objects follow
+  // each other; "environment" right after "value" in both files,
+  // "statistic" last in the second.
   auto objects = nlohmann::json::parse(json.str());
-  std::size_t with = 0, without = 0;
-  for (std::size_t i = 1; i < records.size(); i++) {
-    const auto& object = objects[i - 1];
-    bool first = records[i][0].starts_with(dir.string());
-    if (first) {
-      with++;
-      EXPECT_EQ(records[i][env_column], line);
-      EXPECT_EQ(object["environment"]["filesystem"], "ext4");
-      EXPECT_EQ(object["environment"]["threads"], 1);
-    } else {
-      without++;
-      EXPECT_EQ(records[i][env_column], "");
-      EXPECT_TRUE(object["environment"].is_null());
+  std::size_t with = 0, without = 0, object_index = 0;
+  for (bool statistics : {false, true}) {
+    auto records = results_test::parse_csv(statistics ? statistics_csv.str() : csv.str());
+    ASSERT_GT(records.size(), 2u);
+    const std::vector<std::string>& header = records[0];
+    auto column_of = [&](const std::string& name) {
+      return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                      header.begin());
+    };
+    const std::size_t env_column = column_of("environment");
+    ASSERT_LT(env_column, header.size());
+    EXPECT_EQ(env_column, column_of("value") + 1);
+    EXPECT_EQ(column_of("statistic"), statistics ? header.size() - 1 : header.size());
+    for (std::size_t i = 1; i < records.size(); i++) {
+      const auto& object = objects.at(object_index++);
+      EXPECT_EQ(object["statistic"].is_null(), !statistics);
+      bool first = records[i][0].starts_with(dir.string());
+      if (first) {
+        with++;
+        EXPECT_EQ(records[i][env_column], line);
+        EXPECT_EQ(object["environment"]["filesystem"], "ext4");
+        EXPECT_EQ(object["environment"]["threads"], 1);
+      } else {
+        without++;
+        EXPECT_EQ(records[i][env_column], "");
+        EXPECT_TRUE(object["environment"].is_null());
+      }
     }
   }
+  EXPECT_EQ(object_index, objects.size());
   EXPECT_GT(with, 0u);
   EXPECT_GT(without, 0u);
   EXPECT_NE(svg.str().find("<text class=\"environment\""), std::string::npos);

@@ -132,15 +132,21 @@ results::Run awkward_run() {
   return run;
 }
 
-TEST(Exports, CsvQuotesNamesAndLeavesAbsentFieldsEmpty) {
+// The name's newline and invalid byte are escaped, so the record is one
+// line; its comma and quotes are quoted as RFC 4180 asks.
+TEST(Exports, CsvEscapesAndQuotesNamesAndLeavesAbsentFieldsEmpty) {
   std::ostringstream out;
   results::write_csv(out, {awkward_run()});
-  auto records = results_test::parse_csv(out.str());
+  const std::string text = out.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  auto records = results_test::parse_csv(text);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1],
-            (std::vector<std::string>{awkward_run().source, "ulvane-yelb", "2026-12-14T05:43:19",
-                                      "UTC", "", "", "bulk-read", "thread", "3", "", "",
-                                      "byte-rate", "bytes/s", "inf"}));
+            (std::vector<std::string>{
+                "dir,\"q\"/results_ulvane_yelb_mac @ UTC time Mon Dec 14 05:43:19 2026\\n.txt\\xFF",
+                "ulvane-yelb", "2026-12-14T05:43:19", "UTC", "", "", "bulk-read", "thread", "3", "",
+                "", "byte-rate", "bytes/s", "inf"}));
+  EXPECT_EQ(results_test::recovered_text(records[1][0]), awkward_run().source);
 }
 
 // Text cells a spreadsheet would run as a formula get a leading quote;
@@ -155,7 +161,9 @@ TEST(Exports, CsvNeutralisesCellsThatLookLikeFormulas) {
       {"+1/r.txt", "=1+1", "'+1/r.txt", "'=1+1"},
       {"-2/r.txt", "@SUM", "'-2/r.txt", "'@SUM"},
       {"@A1/r.txt", "-x", "'@A1/r.txt", "'-x"},
-      {"\t=1/r.txt", "\r=1", "'\t=1/r.txt", "'\r=1"},
+      // A tab or carriage return is escaped first, and "\t" runs nothing.
+      {"\t=1/r.txt", "\r=1", "\\t=1/r.txt", "\\r=1"},
+      {"'q/r.txt", "'", "''q/r.txt", "''"},
       {"plain/=r.txt", "CET", "plain/=r.txt", "CET"},
   };
   for (const Case& c : cases) {
@@ -214,9 +222,10 @@ TEST(Exports, JsonStreamedIsTheWholeDocument) {
   }
 }
 
-// Groups of real runs: after the runs' own figures come the statistics,
-// the same numbers that group_statistics gives the table.
-TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
+// Groups of real runs: the statistics, the same numbers that
+// group_statistics gives the table, follow the runs' own figures in JSON
+// and fill a CSV of their own; the runs' CSV holds their figures alone.
+TEST(Exports, StatisticsCarryTheSameNumbersAsTheTable) {
   results::Analysis analysis;
   analysis.statistics = true;
   results::Group three{"runs/three", true, {}};
@@ -227,26 +236,27 @@ TEST(Exports, StatisticsFollowTheFiguresWithTheSameNumbers) {
                      {"one.txt", false, {results_test::load_fixture("run-2-threads.txt").run}}};
   auto stats = results::group_statistics(analysis.groups, analysis.alpha);
 
-  std::ostringstream csv_out, json_out;
-  results::output_formats()[1].write(csv_out, analysis);
+  std::ostringstream runs_out, csv_out, json_out;
+  results::output_formats()[1].write(runs_out, analysis);
+  results::statistics_csv(csv_out, analysis);
   results::output_formats()[2].write(json_out, analysis);
+  const std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
+  auto runs = results_test::parse_csv(runs_out.str());
+  ASSERT_EQ(runs.size(), figures + 1);
+  for (const auto& r : runs) ASSERT_EQ(r.size(), 14u);
+  EXPECT_EQ(runs[0].back(), "value");
   auto records = results_test::parse_csv(csv_out.str());
   auto objects = nlohmann::json::parse(json_out.str());
   ASSERT_EQ(records.at(0).size(), 15u);
   EXPECT_EQ(records[0][14], "statistic");
-  ASSERT_EQ(objects.size() + 1, records.size());
+  ASSERT_EQ(objects.size() + 1, figures + records.size());
+  for (std::size_t i = 0; i < figures; i++) EXPECT_TRUE(objects[i]["statistic"].is_null());
 
-  std::size_t figures = 48 + 48 + 29 + 48;  // the four runs
   std::map<std::string, int> per_statistic;
   for (std::size_t i = 1; i < records.size(); i++) {
     const auto& r = records[i];
-    const auto& object = objects[i - 1];
+    const auto& object = objects[figures + i - 1];
     ASSERT_EQ(r.size(), 15u);
-    if (i <= figures) {
-      EXPECT_EQ(r[14], "") << i;
-      EXPECT_TRUE(object["statistic"].is_null());
-      continue;
-    }
     per_statistic[r[14]]++;
     EXPECT_EQ(object["statistic"], r[14]);
     EXPECT_EQ(object["file"], r[0]);
