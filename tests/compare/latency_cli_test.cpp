@@ -51,7 +51,8 @@ TEST_F(LatencyCli, OneDirectoryGivesItsDistributionsAndTheToolPrintsThemAgain) {
                             {}, temp_.path());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("One directory: its latency alone"), std::string::npos) << result.out;
-  const std::regex header("\ntest +scope +call +group +count +mean +p50 +p90 +p99 +p99\\.9 +max\n");
+  const std::regex header(
+      "\ntest +scope +call +group +count +mean +share +p50 +p90 +p99 +p99\\.9 +max\n");
   EXPECT_TRUE(std::regex_search(result.out, header)) << result.out;
   // Every call of the three tests in both scopes, and no ratio.
   for (const char* call :

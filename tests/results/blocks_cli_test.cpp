@@ -178,9 +178,10 @@ TEST(BlocksCli, PrintsTheLatencyTableWorkedOutByHand) {
   const results_test::ToolResult result = run_tool({fixture_path("latency-out")});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("One directory: its latency alone"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("\nfiles-descriptors  single  open  [1]       20  1.50  1.00    -    -"
-                            "      -  3.00\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("\nfiles-descriptors  single  open  [1]       20  1.50   100%  1.00    -"
+                      "    -      -  3.00\n"),
+      std::string::npos)
       << result.out;
   std::size_t said = 0;
   for (std::size_t at = result.out.find("\nNot measured: "); at != std::string::npos;
@@ -244,8 +245,8 @@ TEST(BlocksCli, EditedLatencyRowsAreToldAndNeverWrapOrDrawInfinity) {
        "\n1 calls took 137 s or more",
        "latency.csv:23: a sum that would carry its call's nanoseconds in its directory past "
        "2^64 - 1"},
-      {"calls of 0 ns", "", "2", "", "close  [1]    50000     0     0     0    0      0     0\n",
-       ""},
+      {"calls of 0 ns", "", "2", "",
+       "close  [1]    50000     0   0.0%     0     0    0      0     0\n", ""},
       {"calls of 0 ns", "", "2", "",
        "No ratio for files-descriptors single close [1] vs [2] p50: a batch's percentile is 0 "
        "ns, which has no ratio.\n",

@@ -62,6 +62,7 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
   for (latency::CallDistribution& bulk :
        latency::bulk_distributions(comparison.blocks, directories))
     analysis.latency.distributions.push_back(std::move(bulk));
+  latency::set_cycle_shares(analysis.latency.distributions);
   const int d = analysis.directories;
   for (Test test : latency::latency_tests) {
     for (Scope scope : {Scope::single, Scope::overall}) {

@@ -187,6 +187,18 @@ Resolution resolution_of(int reference_bucket, int other_bucket, std::uint64_t c
   return resolution;
 }
 
+void set_cycle_shares(std::span<CallDistribution> distributions) {
+  std::map<std::tuple<Test, Scope, std::string>, double> cycle;
+  for (const CallDistribution& d : distributions)
+    if (std::isfinite(d.mean_ns)) cycle[{d.test, d.scope, d.directory}] += d.mean_ns;
+  for (CallDistribution& d : distributions) {
+    const double total = cycle[{d.test, d.scope, d.directory}];
+    d.cycle_share = total > 0 && std::isfinite(d.mean_ns)
+                        ? d.mean_ns / total
+                        : std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
 std::string_view call_name(const CallDistribution& distribution) {
   return calls[static_cast<std::size_t>(distribution.call)].name;
 }

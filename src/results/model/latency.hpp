@@ -109,7 +109,15 @@ struct CallDistribution {
   std::uint64_t past_last_bucket = 0;  // calls of 2^top_exponent ns or more
   // (p, ns) at each of curve_percentiles that has the calls behind it.
   std::vector<std::pair<double, double>> curve;
+  // The call's mean over the means of its test's calls in this scope and
+  // directory: its share of one cycle's time (1 for a test of one call;
+  // not a number when the cycle's means add up to 0).
+  double cycle_share = 0;
 };
+
+// Sets each distribution's cycle_share from the others of its test,
+// scope and directory.
+void set_cycle_shares(std::span<CallDistribution> distributions);
 
 // The bulk calls' distributions, per call, scope and directory, in the
 // order of calls.

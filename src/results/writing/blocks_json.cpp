@@ -124,6 +124,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       entry["directory"] = d.directory;
       entry["count"] = d.count;
       entry["mean_ns"] = number(d.mean_ns);
+      entry["cycle_share"] = number(d.cycle_share);
       for (std::size_t i = 0; i < std::size(latency::table_percentiles); i++) {
         entry[latency::percentile_column(latency::table_percentiles[i]) + "_ns"] =
             d.percentiles[i] ? number(*d.percentiles[i]) : Json(nullptr);

@@ -38,6 +38,14 @@ std::string percentile_column(double p) {
 
 namespace {
 
+// A share of the cycle in per cent: "41%", "4.5%", "0.6%".
+std::string share_text(double share) {
+  if (!std::isfinite(share) || share < 0) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, share * 100 < 9.95 ? "%.1f%%" : "%.0f%%", share * 100);
+  return text;
+}
+
 // The directory's group number, 1 for the reference; 0 when the
 // comparison does not name it.
 int group_number(const rb::BlocksComparison& comparison, const std::string& directory) {
@@ -60,7 +68,7 @@ void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
          "(nothing asks it to commit). Percentiles to within 0.8 %; one with fewer than\n"
          "10 / (1 - p) calls behind it is \"-\". The bulk write and read are one call per\n"
          "block: their rows come from the rate blocks' times, exact (in the team, the slowest\n"
-         "thread's).\n";
+         "thread's). share: the call's mean over its cycle's, its test's calls' means added.\n";
   if (comparison.directories.size() < 2) return;
   char alpha[32];
   std::snprintf(alpha, sizeof alpha, "%g", comparison.settings.alpha);
@@ -215,7 +223,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
     write_missing_figures(out, comparison, analysis);
     return;
   }
-  GridRow heading{"test", "scope", "call", "group", "count", "mean"};
+  GridRow heading{"test", "scope", "call", "group", "count", "mean", "share"};
   for (double p : table_percentiles) heading.push_back(percentile_column(p));
   heading.push_back("max");
   std::vector<GridRow> rows{heading};
@@ -223,7 +231,8 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
   for (const CallDistribution& d : table.distributions) {
     GridRow row{std::string(test_name(d.test)), std::string(scope_name(d.scope)),
                 std::string(call_name(d)),      group_of(comparison, d.directory),
-                std::to_string(d.count),        microseconds_text(d.mean_ns)};
+                std::to_string(d.count),        microseconds_text(d.mean_ns),
+                share_text(d.cycle_share)};
     for (const std::optional<double>& value : d.percentiles)
       row.push_back(value ? microseconds_text(*value) : "-");
     row.push_back(microseconds_text(d.max_ns));

@@ -122,6 +122,8 @@ TEST(BlocksAnalysis, LatencyTableHoldsTheTimedCallsThenTheBulkRows) {
   EXPECT_EQ(rows[2].directory, "a");
   EXPECT_EQ(rows[2].count, 20u);
   EXPECT_EQ(rows[3].directory, "b");
+  // A test's only call is its whole cycle, and so is a bulk block's.
+  for (const latency::CallDistribution& row : rows) EXPECT_DOUBLE_EQ(row.cycle_share, 1.0);
   // p50 of b over a: 2 in nine batches and 2.2 in one; p99 lacks the calls.
   ASSERT_EQ(analysis.latency.ratios.size(), 1u);
   EXPECT_EQ(analysis.latency.family, 1);

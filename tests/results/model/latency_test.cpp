@@ -332,4 +332,29 @@ TEST(LatencyTable, AFigureWithoutItsBatchesWholeHasNoRatio) {
   EXPECT_TRUE(table.ratios.empty());
 }
 
+// Each call's share of its cycle: its mean over the means of its test's
+// calls in that scope and directory, worked by hand.
+TEST(LatencyTable, EachCallHasItsShareOfTheCycle) {
+  std::vector<CallDistribution> rows;
+  auto add = [&](RTest test, Scope scope, int call, const char* directory, double mean) {
+    CallDistribution d;
+    d.test = test;
+    d.scope = scope;
+    d.call = call;
+    d.directory = directory;
+    d.count = 100;
+    d.mean_ns = mean;
+    rows.push_back(d);
+  };
+  add(RTest::files_descriptors, Scope::single, 5, "a", 1000);
+  add(RTest::files_descriptors, Scope::single, 6, "a", 2000);
+  add(RTest::files_descriptors, Scope::single, 7, "a", 5000);
+  add(RTest::files_descriptors, Scope::single, 5, "b", 3000);   // another directory
+  add(RTest::files_descriptors, Scope::overall, 5, "a", 7000);  // another scope
+  add(RTest::bytewise_write, Scope::single, 8, "a", 900);
+  set_cycle_shares(rows);
+  const double expected[] = {0.125, 0.25, 0.625, 1, 1, 1};
+  for (std::size_t i = 0; i < rows.size(); i++) EXPECT_DOUBLE_EQ(rows[i].cycle_share, expected[i]);
+}
+
 }  // namespace
