@@ -52,7 +52,7 @@ TEST(BlocksCli, PrintsTheSummaryFromTheFiles) {
            "files-descriptors overall files/sec [1] vs [2] 40 1.810 1.690 1.939 [2] faster\n",
            "bytewise-write overall MB/sec [1] vs [2] 40 1.118 1.048 1.193 [2] faster\n",
            "bytewise-read single MB/sec [1] vs [2] 40 0.968 0.893 1.050 undecided: +-8.4% "
-           "reached, about ",
+           "reached, [2] from 10.7% slower to 5.0% faster, about 21 s more for +-5.0%\n",
            // 43 rounds: the last 3, past two whole first stages, left out.
            "bytewise-read overall MB/sec [1] vs [2] 40 1.035 0.964 1.112 undecided",
            "bulk-write single MB/sec [1] vs [2] 40 0.803 0.740 0.871 [2] slower\n",

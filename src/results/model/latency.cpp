@@ -318,7 +318,7 @@ void hold_resolution(RatioEstimate& ratio, const rb::Settings& settings) {
   e.low = low;
   e.high = high;
   e.reached_percent = std::expm1((std::log(high) - std::log(low)) / 2) * 100.0;
-  e.rounds_to_settle.reset();
+  e.rounds_to_precision.reset();
   e.bounded = std::isfinite(e.ratio) && e.ratio > 0 && low > 0 && std::isfinite(high);
   e.verdict = e.bounded ? rb::verdict_between(std::log(low), std::log(high), settings)
                         : rb::Verdict::undecided;

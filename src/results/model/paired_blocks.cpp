@@ -172,18 +172,11 @@ Estimate estimate(std::span<const double> round_log_ratios, const Settings& sett
   result = interval_from(mean, variance, static_cast<int>(rounds), settings, family_size);
   if (!result.bounded) return result;
 
-  const bool with_margin = settings.margin_percent > 0;
-  const double margin = with_margin ? log_scale(settings.margin_percent) : 0.0;
-  if (result.verdict == Verdict::undecided) {
-    // At the measured ratio: beyond the margin, the interval must clear it;
-    // within a margin, it must fit inside it.
-    const double distance = std::abs(mean) > margin ? std::abs(mean) - margin
-                            : with_margin           ? margin - std::abs(mean)
-                                                    : 0.0;
-    const std::optional<int> needed =
-        rounds_for_half_width(result.quantile, result.variance, distance);
+  if (result.reached_percent > settings.precision_percent) {
+    const std::optional<int> needed = rounds_for_half_width(result.quantile, result.variance,
+                                                            log_scale(settings.precision_percent));
     const std::optional<int> whole = needed ? whole_stages(*needed, directories) : std::nullopt;
-    if (whole && *whole > result.rounds) result.rounds_to_settle = whole;
+    if (whole && *whole > result.rounds) result.rounds_to_precision = whole;
   }
   return result;
 }

@@ -106,10 +106,12 @@ struct Estimate {
   double high = 0;
   Verdict verdict = Verdict::undecided;
   double reached_percent = 0;  // half-width reached, as a percentage on the ratio scale
-  // For "undecided": the rounds (whole first stages) that would make the
-  // interval settle the question at the measured ratio, when that can be
-  // said.
-  std::optional<int> rounds_to_settle;
+  // When the half-width reached is wider than the precision aimed at: the
+  // rounds (whole first stages) that would bring it there at this
+  // variance, whatever the true ratio. (How many rounds would settle the
+  // verdict depends on the true ratio, which a projection from the
+  // measured one only guesses: no such count is made.)
+  std::optional<int> rounds_to_precision;
   // Whether the ratio and both ends of its interval are finite and above
   // zero. When they are not (log ratios too large for a double to take
   // back to the ratio scale, from a file edited by hand), the verdict is

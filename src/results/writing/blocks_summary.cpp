@@ -117,10 +117,10 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
                 std::to_string(figure.rounds)};
     if (figure.estimate) {
       const Estimate& e = figure.estimate->estimate;
-      row.insert(
-          row.end(),
-          {bounded_text(e, e.ratio), bounded_text(e, e.low), bounded_text(e, e.high),
-           verdict_cell(e, figure.estimate->seconds_per_round, figure.group + 1, RatioOf::rate)});
+      row.insert(row.end(),
+                 {bounded_text(e, e.ratio), bounded_text(e, e.low), bounded_text(e, e.high),
+                  verdict_cell(e, figure.estimate->seconds_per_round, figure.group + 1,
+                               RatioOf::rate, comparison.settings.precision_percent)});
     } else {
       row.insert(row.end(), {"-", "-", "-", missing_cell(figure, analysis.directories)});
     }

@@ -89,21 +89,69 @@ std::string verdict_words(Verdict verdict, int group, RatioOf of) {
   return concat({"[", std::to_string(group), "] ", faster ? "faster" : "slower"});
 }
 
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group,
-                         RatioOf of) {
+namespace {
+
+// How far from no change a ratio lies, in per cent, and on which side:
+// above 1 a rate is faster and a latency slower.
+struct Side {
+  double percent;
+  bool faster;
+};
+Side side_of(double ratio, RatioOf of) {
+  const bool above = ratio >= 1;
+  return {(above ? ratio - 1 : 1 - ratio) * 100, above == (of == RatioOf::rate)};
+}
+
+}  // namespace
+
+std::string range_words(double low, double high, int group, RatioOf of) {
+  const Side from = side_of(low, of), to = side_of(high, of);
+  const std::string who = concat({"[", std::to_string(group), "] "});
+  auto word = [](bool faster) { return faster ? "faster" : "slower"; };
+  if (low < 1 && high > 1) {
+    return concat({who, "from ", percent_text(from.percent), "% ", word(from.faster), " to ",
+                   percent_text(to.percent), "% ", word(to.faster)});
+  }
+  // Both ends on one side: the nearer end first.
+  const Side& near = from.percent <= to.percent ? from : to;
+  const Side& far = from.percent <= to.percent ? to : from;
+  return concat({who, percent_text(near.percent), "% to ", percent_text(far.percent), "% ",
+                 word(far.faster)});
+}
+
+namespace {
+
+// ", about 40 s more for +-1.0%" when the half-width is short of the
+// precision and the time to it is known, else nothing.
+std::string precision_words(const Estimate& estimate, double seconds_per_round,
+                            double precision_percent) {
+  if (!estimate.rounds_to_precision || *estimate.rounds_to_precision <= estimate.rounds) return "";
+  const int more = *estimate.rounds_to_precision - estimate.rounds;
+  const double seconds = more * seconds_per_round;
+  const std::string aim = concat({" more for +-", percent_text(precision_percent), "%"});
+  if (seconds > 0 && std::isfinite(seconds))
+    return concat({", about ", duration_text(seconds), aim});
+  if (!(seconds_per_round > 0)) return concat({", about ", std::to_string(more), " rounds", aim});
+  return "";
+}
+
+}  // namespace
+
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group, RatioOf of,
+                         double precision_percent) {
+  if (estimate.verdict != Verdict::undecided || !estimate.bounded)
+    return compact_verdict_cell(estimate, seconds_per_round, group, of, precision_percent);
+  return concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached, ",
+                 range_words(estimate.low, estimate.high, group, of),
+                 precision_words(estimate, seconds_per_round, precision_percent)});
+}
+
+std::string compact_verdict_cell(const Estimate& estimate, double seconds_per_round, int group,
+                                 RatioOf of, double precision_percent) {
   if (estimate.verdict != Verdict::undecided) return verdict_words(estimate.verdict, group, of);
   if (!estimate.bounded) return "undecided: the interval lies beyond the range of numbers";
-  std::string cell = concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached"});
-  if (estimate.rounds_to_settle && *estimate.rounds_to_settle > estimate.rounds) {
-    const int more = *estimate.rounds_to_settle - estimate.rounds;
-    const double seconds = more * seconds_per_round;
-    if (seconds > 0 && std::isfinite(seconds)) {
-      cell += concat({", about ", duration_text(seconds), " more"});
-    } else if (!(seconds_per_round > 0)) {
-      cell += concat({", about ", std::to_string(more), " rounds more"});
-    }
-  }
-  return cell;
+  return concat({"undecided: +-", percent_text(estimate.reached_percent), "% reached",
+                 precision_words(estimate, seconds_per_round, precision_percent)});
 }
 
 }  // namespace results::blocks

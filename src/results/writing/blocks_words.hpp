@@ -36,10 +36,22 @@ enum class RatioOf { rate, latency };
 // reference): "[2] faster", "[2] slower", "equal" or "undecided".
 std::string verdict_words(Verdict verdict, int group, RatioOf of);
 
-// verdict_words, or for an undecided verdict "undecided: +-3.1% reached,
-// about 40 s more" (the time from the rounds that would settle it, when
-// known), or "undecided: the interval lies beyond the range of numbers".
-std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group, RatioOf of);
+// What an interval from low to high says of the directory: "[2] from
+// 1.2% slower to 3.0% faster", "[2] 0.5% to 4.1% faster".
+std::string range_words(double low, double high, int group, RatioOf of);
+
+// verdict_words, or for an undecided verdict what holds whatever the true
+// ratio: "undecided: +-3.1% reached, [2] from 1.2% slower to 5.0% faster,
+// about 40 s more for +-1%" (the time that would bring the half-width to
+// the precision aimed at, when it is not there and the time is known),
+// or "undecided: the interval lies beyond the range of numbers".
+std::string verdict_cell(const Estimate& estimate, double seconds_per_round, int group, RatioOf of,
+                         double precision_percent);
+
+// verdict_cell without the range words, for a line that gives the
+// interval's numbers beside it (the chart's).
+std::string compact_verdict_cell(const Estimate& estimate, double seconds_per_round, int group,
+                                 RatioOf of, double precision_percent);
 
 // A ratio or a bound: 3 decimals, or 3 significant digits when that would
 // show a positive value as 0.000 or make a cell long; "-" when not finite.

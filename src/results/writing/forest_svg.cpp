@@ -202,10 +202,11 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
       } else {
         const Estimate& e = at->estimate;
         const bool drawable = e.bounded;
-        words = concat(
-            {"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
-             bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
-             verdict_cell(e, at->seconds_per_round, static_cast<int>(i + 1), RatioOf::rate)});
+        words =
+            concat({"[", std::to_string(i + 1), "] ", bounded_text(e, e.ratio), " [",
+                    bounded_text(e, e.low), ", ", bounded_text(e, e.high), "] ",
+                    compact_verdict_cell(e, at->seconds_per_round, static_cast<int>(i + 1),
+                                         RatioOf::rate, comparison.settings.precision_percent)});
         if (drawable) {
           const bool cut = e.low < axis.low || e.high > axis.high;
           out << "<line class=\"interval\" x1=\"" << px(axis.x(e.low)) << "\" y1=\"" << px(centre)

@@ -145,7 +145,7 @@ void write_zero_percentiles(std::ostream& out, const rb::BlocksComparison& compa
 std::string ratio_verdict_cell(const RatioEstimate& ratio, int group) {
   if (ratio.at_resolution && !ratio.estimate.bounded)
     return "undecided: a percentile lies within the clock's step of 0 or past the last bucket";
-  return rb::verdict_cell(ratio.estimate, 0, group, rb::RatioOf::latency);
+  return rb::verdict_cell(ratio.estimate, 0, group, rb::RatioOf::latency, 0);
 }
 
 // "after 6 of its 10 rounds", "after its round 0, before any of its 10

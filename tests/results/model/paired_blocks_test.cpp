@@ -165,9 +165,9 @@ TEST(PairedBlocks, EstimateOfTheHandWorkedTable) {
   EXPECT_NEAR(e.high, 1.25474113138044431, 1e-9);
   EXPECT_NEAR(e.reached_percent, 13.5336725621800, 1e-7);
   EXPECT_EQ(e.verdict, blocks::Verdict::undecided);
-  // t^2 (1/45) / 0.1^2 = 32.2: two first stages, 40 rounds, would clear
-  // no change.
-  EXPECT_EQ(e.rounds_to_settle, 40);
+  // t^2 (1/45) / ln(1.05)^2 = 135.3: seven first stages, 140 rounds,
+  // would bring the half-width to the 5 % aimed at, whatever the ratio.
+  EXPECT_EQ(e.rounds_to_precision, 140);
   // Four blocks a round; each block lasts 1000 / rate seconds.
   double seconds = 0;
   for (const blocks::Block& block : rows) seconds += block.round > 0 ? block.seconds : 0;
@@ -228,17 +228,16 @@ TEST(PairedBlocks, VerdictsAgainstNoChangeAndTheMargin) {
     double shift;  // added to every round's log ratio: the mean is 0.1 + shift
     double margin_percent;
     blocks::Verdict verdict;
-    std::optional<int> rounds_to_settle;
   } cases[] = {
-      {"wholly_above", 0.2, 0, blocks::Verdict::higher, std::nullopt},
-      {"wholly_below", -0.4, 0, blocks::Verdict::lower, std::nullopt},
-      {"holds_one", 0, 0, blocks::Verdict::undecided, 40},
-      {"exactly_no_change", -0.1, 0, blocks::Verdict::undecided, std::nullopt},
-      {"above_a_10_percent_margin", 0.2, 10, blocks::Verdict::higher, std::nullopt},
+      {"wholly_above", 0.2, 0, blocks::Verdict::higher},
+      {"wholly_below", -0.4, 0, blocks::Verdict::lower},
+      {"holds_one", 0, 0, blocks::Verdict::undecided},
+      {"exactly_no_change", -0.1, 0, blocks::Verdict::undecided},
+      {"above_a_10_percent_margin", 0.2, 10, blocks::Verdict::higher},
       // Low bound e^0.173 = 1.189 within the 20 % margin: the question is
-      // open; t^2 (1/45) / (0.3 - ln 1.2)^2 = 23.3, two first stages.
-      {"within_a_20_percent_margin", 0.2, 20, blocks::Verdict::undecided, 40},
-      {"inside_a_30_percent_margin", 0, 30, blocks::Verdict::equal, std::nullopt},
+      // open.
+      {"within_a_20_percent_margin", 0.2, 20, blocks::Verdict::undecided},
+      {"inside_a_30_percent_margin", 0, 30, blocks::Verdict::equal},
   };
   for (const Case& c : cases) {
     std::vector<double> series = hand_series();
@@ -247,8 +246,14 @@ TEST(PairedBlocks, VerdictsAgainstNoChangeAndTheMargin) {
     settings.margin_percent = c.margin_percent;
     const blocks::Estimate e = blocks::estimate(series, settings, 12, 2);
     EXPECT_EQ(e.verdict, c.verdict) << c.what;
-    EXPECT_EQ(e.rounds_to_settle, c.rounds_to_settle) << c.what;
+    // The rounds to the precision aimed at come from the variance alone,
+    // the same wherever the ratio lies.
+    EXPECT_EQ(e.rounds_to_precision, 140) << c.what;
   }
+  // At a precision the half-width already reached, none are wanted.
+  blocks::Settings loose;
+  loose.precision_percent = 20;
+  EXPECT_FALSE(blocks::estimate(hand_series(), loose, 12, 2).rounds_to_precision);
 }
 
 TEST(PairedBlocks, PlannedRoundsFromTheFirstStageAlone) {

@@ -80,14 +80,16 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
   // Mean 0.3, half-width 0.126929: e^0.3 = 1.350, e^0.173 = 1.189, e^0.427 = 1.533.
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-streams single")),
             "files-streams single files/sec [1] vs [2] 20 1.350 1.189 1.533 [2] faster");
-  // The hand-worked table: 40 rounds would settle it, 20 more of 4 blocks
-  // lasting 1000 / rate seconds each.
+  // The hand-worked table: 140 rounds would bring it to +-5 %, 120 more
+  // of 4 blocks lasting 1000 / rate seconds each.
   const std::string undecided = results_test::squeezed(row_of(summary, "bytewise-write overall"));
   EXPECT_EQ(undecided.rfind("bytewise-write overall MB/sec [1] vs [2] 20 1.105 0.973 1.255 "
-                            "undecided: +-13.5% reached, about ",
+                            "undecided: +-13.5% reached, [2] from 2.7% slower to 25.5% faster, "
+                            "about ",
                             0),
             0u)
       << undecided;
+  EXPECT_TRUE(undecided.ends_with(" more for +-5.0%")) << undecided;
   EXPECT_EQ(results_test::squeezed(row_of(summary, "bulk-read single")),
             "bulk-read single MB/sec [1] vs [2] 10 - - - too few rounds (20 needed)");
   EXPECT_EQ(results_test::squeezed(row_of(summary, "files-descriptors overall")),
@@ -132,19 +134,42 @@ TEST(BlocksSummary, DurationsAndVerdictCells) {
   } cases[] = {{0, "0.0 s"},   {6.24, "6.2 s"}, {40.4, "40 s"},
                {150, "2 min"}, {7200, "2.0 h"}, {-1, "-"}};
   for (const Case& c : cases) EXPECT_EQ(blocks::duration_text(c.seconds), c.text) << c.seconds;
+  // Undecided: the half-width, what the interval says of the directory
+  // whatever the true ratio, and the time to the precision aimed at when
+  // it is short of it; never a time "to settle".
   blocks::Estimate estimate;
   estimate.rounds = 30;
   estimate.reached_percent = 3.14;
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, 2, blocks::RatioOf::rate),
-            "undecided: +-3.1% reached");
-  estimate.rounds_to_settle = 110;
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, 2, blocks::RatioOf::rate),
-            "undecided: +-3.1% reached, about 40 s more");
-  EXPECT_EQ(blocks::verdict_cell(estimate, 0, 2, blocks::RatioOf::rate),
-            "undecided: +-3.1% reached, about 80 rounds more");
+  estimate.low = 0.97;
+  estimate.high = 1.0324;
+  auto cell = [&](double seconds_per_round, blocks::RatioOf of) {
+    return blocks::verdict_cell(estimate, seconds_per_round, 2, of, 1);
+  };
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, [2] from 3.0% slower to 3.2% faster");
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::latency),
+            "undecided: +-3.1% reached, [2] from 3.0% faster to 3.2% slower");
+  estimate.rounds_to_precision = 110;
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, [2] from 3.0% slower to 3.2% faster, about 40 s more for "
+            "+-1.0%");
+  EXPECT_EQ(cell(0, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, [2] from 3.0% slower to 3.2% faster, about 80 rounds more "
+            "for +-1.0%");
   // A time too long for a double promises nothing.
-  EXPECT_EQ(blocks::verdict_cell(estimate, 1e308, 2, blocks::RatioOf::rate),
-            "undecided: +-3.1% reached");
+  EXPECT_EQ(cell(1e308, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, [2] from 3.0% slower to 3.2% faster");
+  // Both ends on one side (a margin not cleared): the nearer end first.
+  estimate.rounds_to_precision.reset();
+  estimate.low = 1.01;
+  estimate.high = 1.06;
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::rate), "undecided: +-3.1% reached, [2] 1.0% to 6.0% faster");
+  estimate.low = 0.9;
+  estimate.high = 0.98;
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::rate),
+            "undecided: +-3.1% reached, [2] 2.0% to 10.0% slower");
+  EXPECT_EQ(cell(0.5, blocks::RatioOf::latency),
+            "undecided: +-3.1% reached, [2] 2.0% to 10.0% faster");
   // A decided verdict names the directory: a higher rate is faster, a
   // higher latency slower.
   struct Decided {
@@ -161,7 +186,7 @@ TEST(BlocksSummary, DurationsAndVerdictCells) {
   };
   for (const Decided& c : decided) {
     estimate.verdict = c.verdict;
-    EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, c.group, c.of), c.words);
+    EXPECT_EQ(blocks::verdict_cell(estimate, 0.5, c.group, c.of, 1), c.words);
   }
 }
 
