@@ -300,9 +300,15 @@ class Figure:
         self.excluded = record.get("verdict") in ("higher", "lower")
         self.half_width = 100.0 * q * se
         self.p = p
-        # The verdict is "higher" or "lower" exactly when |z| > quantile;
+        # The verdict is "higher" or "lower" exactly when |z| > quantile, or,
+        # for a latency ratio whose interval is its percentiles' resolution
+        # on a side (at_resolution), when that wider interval excludes 1;
         # a disagreement means the export and this report read it differently.
-        self.disagrees = self.excluded != (abs(self.z) > q)
+        if record.get("at_resolution"):
+            low, high = float(record["low"]), float(record["high"])
+            self.disagrees = self.excluded != (low > 1 or high < 1)
+        else:
+            self.disagrees = self.excluded != (abs(self.z) > q)
 
 
 def collect(comparisons):
