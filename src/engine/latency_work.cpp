@@ -7,6 +7,9 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <array>
+
 #include "engine/test_rows.hpp"
 #include "phases/cycles.hpp"
 #include "phases/transfer_spans.hpp"
@@ -27,18 +30,43 @@ inline std::uint64_t now_ns() {
 
 }  // namespace
 
+std::uint64_t clock_step_from(std::span<const std::uint64_t> differences) {
+  // Which differences under 4 us occur more than a few times: a
+  // difference seen once or twice is an interruption, not the clock.
+  constexpr std::size_t seen_below = 4096;
+  std::array<std::uint32_t, seen_below> count{};
+  std::uint64_t smallest_at_all = 0;
+  for (std::uint64_t d : differences) {
+    if (d == 0) continue;
+    if (smallest_at_all == 0 || d < smallest_at_all) smallest_at_all = d;
+    if (d < seen_below) count[d]++;
+  }
+  std::uint64_t step = 0, smallest = 0, run_start = 0, longest_run = 0;
+  for (std::size_t d = 1; d < seen_below; d++) {
+    if (count[d] <= 3) continue;
+    if (smallest == 0) {
+      smallest = run_start = d;
+    } else if (count[d - 1] <= 3) {  // a new run
+      if (step == 0 || d - run_start < step) step = d - run_start;
+      run_start = d;
+    }
+    longest_run = std::max<std::uint64_t>(longest_run, d - run_start + 1);
+  }
+  if (smallest == 0) return smallest_at_all;
+  if (step != 0) return step;
+  return longest_run >= 3 ? 1 : smallest;
+}
+
 std::uint64_t clock_step_ns() {
-  // Consecutive readings a few thousand times; a clock that never moves
-  // in that while has no step to give (0).
   constexpr int readings = 4096;
-  std::uint64_t step = 0;
+  std::array<std::uint64_t, readings> differences{};
   std::uint64_t previous = now_ns();
-  for (int i = 0; i < readings; i++) {
+  for (std::uint64_t& difference : differences) {
     const std::uint64_t reading = now_ns();
-    if (reading > previous && (step == 0 || reading - previous < step)) step = reading - previous;
+    difference = reading > previous ? reading - previous : 0;
     previous = reading;
   }
-  return step;
+  return clock_step_from(differences);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/tests.hpp"
@@ -26,9 +27,20 @@ void ready_latency(Worker& worker, test_id test);
 // the rate block's: ready_block before it, finish_block after.
 BlockTiming timed_latency_block(Worker& worker, test_id test, std::int64_t count);
 
-// The step of the clock the latency blocks read: the smallest non-zero
-// difference of two consecutive readings, over a few thousand of them
-// (taken before the first block, untimed).
+// The step of a clock from differences of its consecutive readings. The
+// smallest difference is at least what one reading costs, not the step:
+// here readings differ by 20, 21, 30 or 31 ns, a clock moving in steps of
+// 10 ns read in some 25 ns, with a nanosecond of rounding. So the
+// differences seen more than a few times are taken in runs of
+// consecutive nanoseconds (20-21, 30-31), and the step is the smallest
+// distance between the starts of two runs; a clock of a nanosecond gives
+// one long run (step 1); one that shows a single run of a nanosecond or
+// two is as coarse as its reading, its step the smallest difference. 0
+// for a clock that never moved.
+std::uint64_t clock_step_from(std::span<const std::uint64_t> differences);
+
+// The step of the clock the latency blocks read, from a few thousand
+// consecutive readings taken before the first block, untimed.
 std::uint64_t clock_step_ns();
 
 // The call a failed latency block points at, from finish_block's outcome

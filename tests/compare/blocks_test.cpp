@@ -14,6 +14,7 @@
 #include "engine/budget.hpp"
 #include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
+#include "engine/latency_work.hpp"
 #include "run_compare.hpp"
 
 namespace {
@@ -136,6 +137,32 @@ TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
     EXPECT_GT(seconds, before) << threads;
     before = seconds;
   }
+}
+
+// The clock's step from differences of consecutive readings: the grain
+// they fall on, not the smallest of them, which is a reading's cost.
+TEST(Blocks, TheClockStepIsTheGrainOfTheReadings) {
+  auto repeated = [](std::initializer_list<std::uint64_t> values, int times) {
+    std::vector<std::uint64_t> all;
+    for (int i = 0; i < times; i++) all.insert(all.end(), values);
+    return all;
+  };
+  std::vector<std::uint64_t> tens = repeated({20, 21, 30, 31, 20, 20, 40}, 100);
+  tens.insert(tens.end(), {812, 813, 1973, 9184});  // interruptions, once each
+  std::vector<std::uint64_t> fine = repeated({22, 23, 24, 25, 26, 27}, 50);
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> differences;
+    std::uint64_t step;
+  } cases[] = {
+      {"steps of 10 ns read in about 25", tens, 10},
+      {"a nanosecond clock", fine, 1},
+      {"as coarse as its reading", repeated({25, 26, 25}, 100), 25},
+      {"only interruptions", {0, 700, 0, 300}, 300},
+      {"never moved", repeated({0}, 100), 0},
+      {"nothing read", {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clock_step_from(c.differences), c.step) << c.what;
 }
 
 // Each figure's share holds its own first stage and leaves the first
