@@ -14,10 +14,10 @@ namespace engine {
 double first_stage_estimate(test_id test, int directories, double block_seconds, int workers) {
   const TestRow& row = test_row(test);
   const double team = std::max(1, workers);
-  const double span =
-      (row.bulk ? file_seconds : block_seconds) * (workers > 1 ? team_block_factor : 1.0);
+  const double factor = workers > 1 ? team_block_factor : 1.0;
+  const double span = (row.bulk ? file_seconds : block_seconds) * factor;
   const double block = span + block_untimed_allowance + team * worker_untimed_allowance +
-                       row.files_written_per_block * team * file_seconds;
+                       row.files_written_per_block * file_seconds * factor;
   const double prepared = row.files_prepared_per_round * team * file_seconds;
   const int rounds = results::blocks::first_stage_rounds(directories) + calibration_rounds;
   return rounds * directories * (2.0 * block + prepared);

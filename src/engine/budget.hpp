@@ -22,15 +22,19 @@ inline constexpr double worker_untimed_allowance = 0.001;
 // 1 GB/s, a rate any local file system's page cache keeps: the machine
 // this was checked on wrote a new 8 MiB file in 6 to 7.5 ms with one, two
 // or fifteen workers, and a bulk block took 3 to 5 ms in one thread,
-// 11 to 26 ms in a team of fifteen, untimed work included. The untimed
-// files of a team's workers are counted one after another: prepare
-// writes them in turn, and in ready they contend for one file system.
+// 11 to 26 ms in a team of fifteen, untimed work included. prepare writes
+// the workers' files one after another, so they count one after another;
+// in a block the team's workers move their files at once (the span, and
+// the rewrite before a bulk read), so a block counts one file, at the
+// team's factor below.
 inline constexpr double file_seconds = static_cast<double>(file_length) / 1e9;
 
 // A team's block ends with its slowest thread, which the count scaled in
 // round 0 does not foresee: its span is counted at this many times the
-// length aimed at (the team's byte-wise read took up to 1.4 times it).
-inline constexpr double team_block_factor = 1.5;
+// length aimed at (fifteen threads' file blocks took 0.9 to 1.1 times it
+// here, their byte-wise read 1.2 to 1.4 times, which its untimed files'
+// allowance covers with the rest of its figure).
+inline constexpr double team_block_factor = 1.25;
 
 // Rounds a first stage is counted at beyond its own: round 0 and the
 // probes that set the count (about one more round).

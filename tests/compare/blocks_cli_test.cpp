@@ -64,8 +64,8 @@ TEST_F(BlocksCli, OptionsOfTheOtherMethodAndBadValuesAreRefused) {
       // byte-wise and bulk reads write untimed; a team's more.
       {{"--threads", "1", "--time", "46s", a, b},
        "--time 46s: shorter than the shortest budget that works here, 47s"},
-      {{"--threads", "15", "--time", "79s", a, b},
-       "--time 79s: shorter than the shortest budget that works here, 80s"},
+      {{"--threads", "15", "--time", "64s", a, b},
+       "--time 64s: shorter than the shortest budget that works here, 65s"},
       {{"--threads", "1", "--time", "52s", "--block-seconds", "0.2", a, b},
        "the shortest budget that works here, 153s"},
       {{"--time", "99999999999h", a, b},

@@ -97,13 +97,14 @@ TEST(Blocks, ThePlanListsTheFiguresInTheirMeasuringOrder) {
 }
 
 // The shortest budget grows with the team: each worker's untimed work
-// and files, and the team's slowest thread. Worked by hand for two
-// directories and blocks of 0.05 s: 22 rounds of 4 blocks; a block
-// 0.05 s with 0.005 s of untimed work and 0.001 s a worker (in a team of
-// fifteen 0.05 x 1.5 + 0.02 = 0.095 s); a whole file moved 0.008388608 s:
-// a bulk block's span (1.5 times it in a team), and each worker's untimed
-// file, once a round per directory for the byte-wise read and before each
-// bulk read.
+// and the files prepared for it, and the team's slowest thread. Worked by
+// hand for two directories and blocks of 0.05 s: 22 rounds of 4 blocks; a
+// block 0.05 s with 0.005 s of untimed work and 0.001 s a worker (in a
+// team of fifteen 0.05 x 1.25 + 0.02 = 0.0825 s); a whole file moved
+// 0.008388608 s: a bulk block's span and the rewrite before a bulk read
+// (1.25 times it in a team, whose workers move theirs at once), and each
+// worker's file to read, made one after another once a round per
+// directory for the byte-wise read.
 TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
   const double file = 0.008388608;
   // One thread: 3 x 88 x 0.056, the byte-wise read's 22 x 2 x
@@ -111,9 +112,9 @@ TEST(Blocks, TheShortestBudgetCountsTheTeamAndTheUntimedWork) {
   const double single_scope =
       3 * 88 * 0.056 + 44 * (0.112 + file) + 88 * (2 * file + 0.006) + 88 * (file + 0.006);
   // A team of fifteen.
-  const double team_scope = 3 * 88 * 0.095 + 44 * (0.19 + 15 * file) + 88 * (16.5 * file + 0.02) +
-                            88 * (1.5 * file + 0.02);
-  const double latency_stages = 3 * 88 * 0.056 + 3 * 88 * 0.095;
+  const double team_scope = 3 * 88 * 0.0825 + 44 * (0.165 + 15 * file) + 88 * (2.5 * file + 0.02) +
+                            88 * (1.25 * file + 0.02);
+  const double latency_stages = 3 * 88 * 0.056 + 3 * 88 * 0.0825;
   struct Case {
     int directories;
     bool latency;
