@@ -17,9 +17,12 @@ inline constexpr const char* status_erase_sequence = "\r\033[K";
 // The line for this progress, e.g. "Power of Handling Files -- Lower,
 // single thread, 12 s in test, 40 s in all" or "Low writing and reading
 // speeds, 4 threads, 9 s in test, 131 s in all, 3 of 4 done writing, 1 of
-// 4 done reading", cut to fit columns
-// (so a terminal of that many columns never wraps it). Empty when no test
-// is running.
+// 4 done reading"; of the MPI program's process 0, "Low writing and
+// reading speeds: write, process 0 only, 12 s in test, 40 s in all" or
+// "Power of Handling Files -- Lower, 3 processes, 9 s in test, 131 s in
+// all, process 0 done, waiting for the others". Cut to fit columns (so a
+// terminal of that many columns never wraps it). Empty when no test is
+// running.
 std::string status_line_text(const progress_snapshot& progress, double seconds_in_test,
                              double seconds_since_start, std::size_t columns);
 
