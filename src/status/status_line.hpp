@@ -2,7 +2,8 @@
 // while a test runs, and the control sequences that draw and erase it
 // (the comparison program's progress line erases itself with the same
 // sequence). Its readers: tests/unit/status_line_test.cpp and the
-// pseudo-terminal runs of tests/e2e/terminal_test.cpp.
+// pseudo-terminal runs of tests/e2e/terminal_test.cpp and
+// tests/mpi/terminal_test.cpp.
 #pragma once
 
 #include <cstddef>
