@@ -29,7 +29,8 @@ constexpr const char* mpi_usage =
     "process 0 alone, then all processes together, one thread each.\n"
     "It takes no other arguments (any given are ignored); process 0 prints the report\n"
     "and saves it in a results file there, leaving 16 MiB per process of scratch files.\n"
-    "Environment: TZ (the results file's time, process 0's); the launcher's own.\n"
+    "Environment: TZ (the results file's time, process 0's), ULVANE_YELB_STATUS=0\n"
+    "(no status line from process 0 on the terminal); the launcher's own.\n"
     "See man ulvane-yelb-mpi.\n";
 
 }  // namespace

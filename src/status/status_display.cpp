@@ -47,6 +47,7 @@
 #include "report/inside_span.hpp"
 #include "status/progress.hpp"
 #include "status/status_line.hpp"
+#include "status/status_terminal.hpp"
 #include "status/terminal_output.hpp"
 
 namespace {
@@ -147,7 +148,7 @@ void sleep_until(std::int64_t wake_ns) {
 // The child's whole life: it keeps only a non-blocking descriptor of the
 // terminal of its own, dies with the run, and sleeps until the next moment
 // a line may be drawn, draws it, repeats.
-[[noreturn]] void child_main(pid_t run, std::int64_t run_started_ns) {
+[[noreturn]] void child_main(pid_t run, const status_terminal& where, std::int64_t run_started_ns) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != run) ::_exit(0);  // the run ended before the line above took hold
   // Hold no file of the run's open: not its lock, not its results file, not
@@ -157,7 +158,10 @@ void sleep_until(std::int64_t wake_ns) {
   if (::close_range(3, ~0U, 0) != 0) {
     for (int fd = 3; fd < 1024; fd++) ::close(fd);
   }
-  line_fd = open_terminal_again(status_fd);
+  // The run's standard error is the child's too; a launcher's terminal is
+  // opened through the launcher.
+  line_fd = where.process == run ? open_terminal_again(status_fd)
+                                 : open_terminal_of(where.process, status_fd);
   ::close(status_fd);
   if (line_fd < 0) ::_exit(0);
   std::int64_t next_draw = 0;
@@ -224,13 +228,16 @@ struct status_display::running {
   int own_fd = -1;  // the run's own description of the terminal
 };
 
-status_display::status_display(ConsoleSink& console) {
-  if (!status_line_wanted(isatty(status_fd) == 1, std::getenv("ULVANE_YELB_STATUS"),
+status_display::status_display(ConsoleSink& console)
+    : status_display(console, terminal_on_standard_error()) {}
+
+status_display::status_display(ConsoleSink& console, std::optional<status_terminal> where) {
+  if (!status_line_wanted(where.has_value(), std::getenv("ULVANE_YELB_STATUS"),
                           std::getenv("TERM")))
     return;
   // Without a description of its own, shared memory or a process to spare
   // (a process limit), the run goes on without the line.
-  const int own_fd = open_terminal_again(status_fd);
+  const int own_fd = open_status_terminal(*where);
   if (own_fd < 0) return;
   if (!progress_share_with_children() || (terminal = map_shared_terminal()) == nullptr) {
     ::close(own_fd);
@@ -241,7 +248,7 @@ status_display::status_display(ConsoleSink& console) {
   // The child writes only its line, straight to the descriptor, and ends
   // with _exit or SIGKILL: the buffers it inherits are never flushed twice.
   const pid_t child = ::fork();
-  if (child == 0) child_main(run, run_started_ns);
+  if (child == 0) child_main(run, *where, run_started_ns);
   if (child < 0) {
     ::munmap(terminal, sizeof(shared_terminal));
     terminal = nullptr;
@@ -250,8 +257,11 @@ status_display::status_display(ConsoleSink& console) {
   }
   // When standard output is this terminal, the report waits on it anyway;
   // erasing through standard error then keeps the line and the report in
-  // order on the screen.
-  line_fd = same_terminal(STDOUT_FILENO, status_fd) ? status_fd : own_fd;
+  // order on the screen. A launcher's terminal is always erased through
+  // the run's own description: what the run writes reaches it only once
+  // the launcher has passed it on, later.
+  const bool own_terminal = where->process == run;
+  line_fd = own_terminal && same_terminal(STDOUT_FILENO, status_fd) ? status_fd : own_fd;
   auto r = std::make_unique<running>(console);
   r->child = child;
   r->own_fd = own_fd;

@@ -1,8 +1,10 @@
 // The status line's wording: each test in the words of its report heading,
-// who runs it, and how long it and the run have taken.
+// who runs it (the benchmark's threads or the MPI program's processes), and
+// how long it and the run have taken.
 #include "status/status_line.hpp"
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "report/vocabulary.hpp"
@@ -46,6 +48,21 @@ std::string test_name(progress_test test) {
   return "";
 }
 
+// Who runs the benchmark's test: "single thread", "1 thread", "4 threads".
+std::string threads_words(int team) {
+  if (team <= 0) return "single thread";
+  return std::to_string(team) + (team == 1 ? " thread" : " threads");
+}
+
+// Who runs the MPI program's test, as process 0 tells it: "process 0
+// only" (the baseline, which process 0 runs alone), "1 process", "3
+// processes" (all together). As short as "single thread", so that the
+// times stay whole on 80 columns.
+std::string processes_words(int team) {
+  if (team <= 0) return "process 0 only";
+  return std::to_string(team) + (team == 1 ? " process" : " processes");
+}
+
 // Whole seconds of a reading, never negative and never beyond what fits.
 long whole_seconds(double seconds) {
   if (!(seconds > 0)) return 0;
@@ -67,15 +84,19 @@ std::string status_line_text(const progress_snapshot& p, double seconds_in_test,
   // The times come before the threads' progress, and in few words: they are
   // what shows the run is alive, and must survive a cut to 80 columns.
   const int team = p.team;
-  char who[32];
-  if (team <= 0)
-    std::snprintf(who, sizeof who, "single thread");
-  else
-    std::snprintf(who, sizeof who, "%d %s", team, team == 1 ? "thread" : "threads");
+  const std::string who =
+      p.runners == progress_processes ? processes_words(team) : threads_words(team);
   char head[400];
   std::snprintf(head, sizeof head, "%s, %s, %ld s in test, %ld s in all", test_name(p.test).c_str(),
-                who, whole_seconds(seconds_in_test), whole_seconds(seconds_since_start));
+                who.c_str(), whole_seconds(seconds_in_test), whole_seconds(seconds_since_start));
   if (team <= 0) return cut_to(head, columns);
+  if (p.runners == progress_processes) {
+    // Process 0 sees only its own span end; the others' ends come with the
+    // barrier it then waits at.
+    const bool waiting = team > 1 && p.first_done > 0;
+    return cut_to(std::string(head) + (waiting ? ", process 0 done, waiting for the others" : ""),
+                  columns);
+  }
   char done[160];
   if (p.test == progress_bytewise)
     std::snprintf(done, sizeof done, ", %d of %d done writing, %d of %d done reading", p.first_done,

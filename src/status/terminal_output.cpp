@@ -10,19 +10,42 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+// Opening a descriptor's /proc link opens the terminal device again: a
+// description of its own, whose flags the run's descriptors do not see.
+// -1 unless what it opens is a terminal; nothing but a character device
+// is opened at all.
+int open_terminal_link(const char* link) {
+  struct stat target {};
+  if (::stat(link, &target) != 0 || !S_ISCHR(target.st_mode)) return -1;
+  const int again = ::open(link, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (again < 0) return -1;
+  struct stat st {};
+  if (::fstat(again, &st) != 0 || !S_ISCHR(st.st_mode) || ::isatty(again) != 1) {
+    ::close(again);
+    return -1;
+  }
+  return again;
+}
+}  // namespace
+
 int open_terminal_again(int fd) {
   if (::isatty(fd) != 1) return -1;
-  // Opening the descriptor's /proc link opens the terminal device again:
-  // a description of its own, whose flags the run's descriptors do not see.
   char link[40];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const int again = ::open(link, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int again = open_terminal_link(link);
   if (again < 0) return -1;
   if (!same_terminal(fd, again)) {
     ::close(again);
     return -1;
   }
   return again;
+}
+
+int open_terminal_of(pid_t process, int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/%ld/fd/%d", static_cast<long>(process), fd);
+  return open_terminal_link(link);
 }
 
 bool same_terminal(int a, int b) {

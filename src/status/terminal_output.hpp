@@ -7,6 +7,8 @@
 // paid before anything else is written.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 // Bytes a terminal has not yet taken, oldest first. Plain data, so that it
@@ -20,6 +22,11 @@ struct owed_bytes {
 // non-blocking, never made the controlling terminal; -1 when fd is not a
 // terminal or it cannot be opened again (no /proc).
 int open_terminal_again(int fd);
+
+// The same for descriptor fd of another process (through /proc/PID/fd/FD,
+// which needs the right to look into that process); -1 when that is no
+// terminal or cannot be opened.
+int open_terminal_of(pid_t process, int fd);
 
 // Whether descriptors a and b are on the same terminal.
 bool same_terminal(int a, int b);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -264,6 +265,49 @@ TEST_F(BlocksCli, AnInterruptedComparisonLeavesNothingBehind) {
     EXPECT_EQ(again.out, result.out) << name << '\n' << again.err;
     EXPECT_EQ(again.err.find("stopped_signal"), std::string::npos) << again.err;
   }
+}
+
+// On a terminal the line counts down the budget ("at most") only until
+// the first figure's rounds are planned; from then on every line tells
+// the estimate ("about"), and the line is erased before the summary. Seen
+// through script's pseudo-terminal, on tiny blocks, with the shortest
+// budget that takes: the figures end well before it (under the
+// sanitizers the budget may leave the last ones short, status 3).
+TEST_F(BlocksCli, OnATerminalTheBudgetCountsDownOnlyUntilEstimated) {
+  const std::string command = std::string(ULVANE_YELB_COMPARE) +
+                              " --threads 1 --block-seconds 0.002 --time 20s --out " +
+                              out_.string() + " " + a_.string() + " " + b_.string() + " > " +
+                              (temp_.path() / "summary").string();
+  auto result =
+      run_compare({"-qec", command, "/dev/null"}, {}, temp_.path(), {}, "/usr/bin/script");
+  ASSERT_TRUE(result.status == 0 || result.status == 3) << result.status << "\n" << result.out;
+  // Every drawing, and what follows the last erasure: standard error's own
+  // lines, if any, never the progress.
+  const std::string erase = "\r\033[K";
+  const std::size_t last_erase = result.out.rfind(erase);
+  ASSERT_NE(last_erase, std::string::npos) << result.out;
+  const std::string drawn = result.out.substr(0, last_erase);
+  EXPECT_FALSE(result.out.substr(last_erase + erase.size()).starts_with("figure ")) << result.out;
+  static const std::regex drawing("\r\033\\[K([^\r\033]+)");
+  static const std::regex time_left(
+      "figure [0-9]+/12 [a-z-]+ (single|overall): (first stage [0-9]+/20|round [0-9]+/[0-9]+), "
+      "(at most|about) ([0-9]+):([0-9]{2}) left");
+  std::vector<std::string> told;  // "at most" or "about", line by line
+  for (std::sregex_iterator it(drawn.begin(), drawn.end(), drawing), end; it != end; ++it) {
+    const std::string line = (*it)[1];
+    std::smatch words;
+    ASSERT_TRUE(std::regex_match(line, words, time_left)) << line;
+    told.push_back(words[3]);
+    EXPECT_LE(std::stoi(words[4]) * 60 + std::stoi(words[5]), 20) << line;
+  }
+  ASSERT_FALSE(told.empty()) << result.out;
+  EXPECT_EQ(told.front(), "at most") << result.out;
+  const auto first_estimate = std::find(told.begin(), told.end(), "about");
+  ASSERT_NE(first_estimate, told.end()) << result.out;
+  EXPECT_EQ(std::find(first_estimate, told.end(), "at most"), told.end()) << result.out;
+  EXPECT_NE(drawn.find("files-streams single: round "), std::string::npos) << result.out;
+  EXPECT_NE(test_support::read_file(temp_.path() / "summary").find("Paired blocks"),
+            std::string::npos);
 }
 
 }  // namespace

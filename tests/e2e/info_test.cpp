@@ -43,12 +43,13 @@ std::vector<InfoCase> info_cases() {
                    "--version",
                    true,
                    {"ulvane-yelb-mpi " ULVANE_YELB_VERSION "\n"}});
-  cases.push_back({"mpi_help",
-                   ULVANE_YELB_MPI_BINARY,
-                   "--help",
-                   false,
-                   {"Usage: mpirun [mpirun options] ulvane-yelb-mpi\n", "current\ndirectory",
-                    "no other arguments", "TZ", "See man ulvane-yelb-mpi.\n"}});
+  cases.push_back(
+      {"mpi_help",
+       ULVANE_YELB_MPI_BINARY,
+       "--help",
+       false,
+       {"Usage: mpirun [mpirun options] ulvane-yelb-mpi\n", "current\ndirectory",
+        "no other arguments", "TZ", "ULVANE_YELB_STATUS=0", "See man ulvane-yelb-mpi.\n"}});
 #endif
   return cases;
 }

@@ -12,77 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <regex>
 
 #include "run_checks.hpp"
+#include "terminal_screen.hpp"
 
 namespace e2e {
 namespace {
 
 constexpr unsigned short narrow_columns = 60;
 
-// The text with the run's directory and every number masked, so that runs
-// at other times and in other directories compare equal.
-std::string masked(std::string text, const fs::path& dir) {
-  const std::string path = dir.string();
-  for (auto at = text.find(path); at != std::string::npos; at = text.find(path, at))
-    text.replace(at, path.size(), "DIR");
-  static const std::regex number(R"(-?(inf|nan|[0-9]+(\.[0-9]+)?(e[+-][0-9]+)?))");
-  return std::regex_replace(text, number, "#");
-}
-
 std::string masked_results_file(const RunResult& result) {
   const auto file = results_file(result.dir);
   return file ? masked(read_file(*file), result.dir) : "(no results file)";
-}
-
-// What a terminal shows after these bytes, row by row: a carriage return
-// goes to the row's start, a line feed to the next row, and ESC [ K erases
-// to the end of the row. Any other control sequence is reported as text.
-std::string screen(const std::string& bytes) {
-  std::vector<std::string> rows(1);
-  std::size_t row = 0, column = 0;
-  for (std::size_t i = 0; i < bytes.size(); i++) {
-    const char c = bytes[i];
-    if (c == '\r') {
-      column = 0;
-    } else if (c == '\n') {
-      rows.emplace_back();
-      row++;
-    } else if (bytes.compare(i, 3, "\033[K") == 0) {
-      if (rows[row].size() > column) rows[row].resize(column);
-      i += 2;
-    } else {
-      if (rows[row].size() <= column) rows[row].resize(column + 1, ' ');
-      rows[row][column++] = c;
-    }
-  }
-  std::string text;
-  for (std::size_t r = 0; r < rows.size(); r++) text += (r > 0 ? "\n" : "") + rows[r];
-  return text;
-}
-
-// Texts the status line drew: carriage return, text, erase to the end.
-std::vector<std::string> drawn_lines(const std::string& bytes) {
-  static const std::regex drawing("\r([^\r\n\033]+)\033\\[K");
-  std::vector<std::string> lines;
-  for (std::sregex_iterator it(bytes.begin(), bytes.end(), drawing), end; it != end; ++it)
-    lines.push_back((*it)[1]);
-  return lines;
-}
-
-// The bytes with every drawing and erasure of the status line taken out.
-std::string without_status(const std::string& bytes) {
-  static const std::regex status("\r[^\r\n\033]*\033\\[K");
-  return std::regex_replace(bytes, status, "");
-}
-
-// Standard error's text as a terminal receives it (line feeds become
-// carriage return and line feed).
-std::string as_on_terminal(const std::string& text) {
-  std::string crlf;
-  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return crlf;
 }
 
 // The lines of text that do (or do not) start with the program's name, as

@@ -52,7 +52,9 @@
 //                          shim loads plus N bytes.
 // ULVANE_SHIM_PAUSE=ms     the first stream open of a scratch file sleeps
 //                          this many milliseconds, so that the first test
-//                          of a run lasts at least that long.
+//                          of a run lasts at least that long (an MPI
+//                          process's names, with its rank, too: each
+//                          process pauses once, in the first test it runs).
 // ULVANE_SHIM_THREADS=path at the end of that pause, writes to path how many
 //                          threads the process has (the entries of
 //                          /proc/self/task): a test's view of the process
@@ -300,9 +302,16 @@ void record_threads() {
   }
 }
 
+// Whether path names a scratch file of the benchmark or of an MPI process.
+bool scratch_name(const char* path) {
+  return path != nullptr &&
+         (name_id(path) >= 0 || std::strncmp(path, "data-x86-64-Linux-rank-",
+                                             std::strlen("data-x86-64-Linux-rank-")) == 0);
+}
+
 // The first time a scratch file is opened, sleeps for the pause asked.
 void pause_once(const char* path) {
-  if (pause_ms <= 0 || name_id(path) < 0 || paused.exchange(true)) return;
+  if (pause_ms <= 0 || !scratch_name(path) || paused.exchange(true)) return;
   timespec left{pause_ms / 1000, (pause_ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

@@ -26,6 +26,13 @@ progress_snapshot progress(progress_test test, std::int32_t team = 0, std::int32
   return p;
 }
 
+// The MPI program's process 0: processes 0 alone, else the job's size.
+progress_snapshot processes(progress_test test, std::int32_t team, std::int32_t done = 0) {
+  progress_snapshot p = progress(test, team, done);
+  p.runners = progress_processes;
+  return p;
+}
+
 TEST(StatusLine, NamesTheTestWhoRunsItAndTheTimes) {
   const struct {
     progress_snapshot p;
@@ -53,17 +60,31 @@ TEST(StatusLine, NamesTheTestWhoRunsItAndTheTimes) {
       {progress(progress_bulk, 128, 5, 0),
        "High writing and reading speeds, 128 threads, 12 s in test, 40 s in all, 5 of 128 done "
        "reading, 0 of 128 done writing"},
+      {processes(progress_stream_files, 0),
+       "Power of Handling Files -- Lower, process 0 only, 12 s in test, 40 s in all"},
+      {processes(progress_bulk_write, 0, 1),
+       "High writing and reading speeds: write, process 0 only, 12 s in test, 40 s in all"},
+      {processes(progress_bytewise_write, 3),
+       "Low writing and reading speeds: write, 3 processes, 12 s in test, 40 s in all"},
+      {processes(progress_descriptor_files, 3, 1),
+       "Power of Handling Files -- Higher, 3 processes, 12 s in test, 40 s in all, process 0 "
+       "done, waiting for the others"},
+      // One process waits for nobody.
+      {processes(progress_bytewise_read, 1, 1),
+       "Low writing and reading speeds: read, 1 process, 12 s in test, 40 s in all"},
   };
   for (const auto& c : cases) EXPECT_EQ(status_line_text(c.p, 12.9, 40.2, 200), c.text);
 }
 
 // On the common 80 columns, every line keeps both times whole, even a day
-// into a run.
+// into a run: of a team of up to 128 threads, of up to 9999 processes.
 TEST(StatusLine, TimesSurviveEightyColumns) {
   for (int t = progress_idle + 1; t < progress_test_count; t++) {
-    for (int team : {0, 2, 128}) {
-      const std::string text =
-          status_line_text(progress(static_cast<progress_test>(t), team), 9999, 99999, 80);
+    const auto test = static_cast<progress_test>(t);
+    for (const progress_snapshot& p :
+         {progress(test), progress(test, 2), progress(test, 128), processes(test, 0),
+          processes(test, 2, 1), processes(test, 9999, 1)}) {
+      const std::string text = status_line_text(p, 9999, 99999, 80);
       EXPECT_NE(text.find("9999 s in test, 99999 s"), std::string::npos) << text;
     }
   }
@@ -227,6 +248,33 @@ TEST(Progress, TestTeamStartAndCountersAsStored) {
   EXPECT_EQ(p.second_done, 0);
   progress_end();
   EXPECT_EQ(progress_now().test, progress_idle);
+}
+
+// The MPI program's process 0 tells its processes through the same words,
+// the largest count it can and no negative one.
+TEST(Progress, ProcessesAsStoredAndTheSixTestsAsTheSingleThreadsTell) {
+  const struct {
+    std::int32_t stored;
+    std::int32_t read;
+  } counts[] = {
+      {0, 0}, {1, 1}, {3, 3}, {-5, 0}, {(1 << 23) - 1, (1 << 23) - 1}, {1 << 30, (1 << 23) - 1}};
+  for (const auto& c : counts) {
+    progress_begin(progress_bulk_read, c.stored, progress_processes);
+    const progress_snapshot p = progress_now();
+    EXPECT_EQ(p.test, progress_bulk_read) << c.stored;
+    EXPECT_EQ(p.runners, progress_processes) << c.stored;
+    EXPECT_EQ(p.team, c.read) << c.stored;
+  }
+  progress_begin(progress_bulk_read, 4);
+  EXPECT_EQ(progress_now().runners, progress_threads);
+  progress_end();
+
+  const progress_test told[] = {progress_stream_files,   progress_descriptor_files,
+                                progress_bytewise_write, progress_bytewise_read,
+                                progress_bulk_read,      progress_bulk_write};
+  for (int t = 0; t < test_count; t++)
+    EXPECT_EQ(progress_of(static_cast<test_id>(t)), told[t]) << t;
+  EXPECT_EQ(progress_of(test_count), progress_idle);
 }
 
 }  // namespace

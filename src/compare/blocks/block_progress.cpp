@@ -1,6 +1,5 @@
-// The time left counts the budget not yet spent; a figure whose first
-// stage overran its share makes the whole run longer than the budget, so
-// the line never promises less than the rounds planned still need.
+// The time left is the estimate once some figure's rounds are planned,
+// and until then the budget not yet spent, past which no round is begun.
 #include "compare/blocks/block_progress.hpp"
 
 #include <algorithm>
@@ -23,12 +22,15 @@ double seconds_between(BlockProgress::Clock::time_point a, BlockProgress::Clock:
 
 }  // namespace
 
-BlockProgress::BlockProgress(std::ostream& err, bool terminal, int figures, double budget_seconds)
+BlockProgress::BlockProgress(std::ostream& err, bool terminal,
+                             std::span<const engine::PlannedFigure> plan, double rates_until,
+                             double budget_seconds, Clock::time_point begin)
     : err_(err),
       terminal_(terminal),
-      figures_(figures),
+      figures_(static_cast<int>(plan.size())),
       budget_(budget_seconds),
-      begin_(Clock::now()) {}
+      estimate_(plan, rates_until, budget_seconds),
+      begin_(begin) {}
 
 std::string BlockProgress::line(int figure, const engine::FigureRecord& record,
                                 Clock::time_point now) const {
@@ -43,8 +45,10 @@ std::string BlockProgress::line(int figure, const engine::FigureRecord& record,
     text += results::concat(
         {"round ", std::to_string(record.rounds), "/", std::to_string(record.planned)});
   }
-  const double left = budget_ - seconds_between(begin_, now);
-  return text + ", " + clock_text(std::max(0.0, left)) + " left";
+  const double spent = seconds_between(begin_, now);
+  if (const auto left = estimate_.seconds_left(static_cast<std::size_t>(figure - 1), record, spent))
+    return text + ", about " + clock_text(*left) + " left";
+  return text + ", at most " + clock_text(std::max(0.0, budget_ - spent)) + " left";
 }
 
 void BlockProgress::round(int figure, const engine::FigureRecord& record) {
@@ -58,6 +62,7 @@ void BlockProgress::round(int figure, const engine::FigureRecord& record) {
 }
 
 void BlockProgress::settled(int figure, const engine::FigureRecord& record) {
+  estimate_.settled(static_cast<std::size_t>(figure - 1), record);
   if (terminal_) return;
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", record.seconds);

@@ -314,8 +314,11 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   const std::vector<engine::PlannedFigure> plan =
       engine::plan_figures(static_cast<int>(places.size()), options.blocks.latency, threads,
                            options.blocks.block_seconds);
-  BlockProgress progress(err, err_is_terminal, static_cast<int>(plan.size()),
-                         options.blocks.time_seconds);
+  BlockProgress progress(
+      err, err_is_terminal, plan,
+      engine::rate_budget(options.blocks.time_seconds, static_cast<int>(places.size()),
+                          options.blocks.block_seconds, options.blocks.latency, threads),
+      options.blocks.time_seconds);
   const Measured measured = measure_figures(options.blocks, places, plan, progress, comparison);
   progress.clear();
   remove_work_directories(directories, home, leftovers, err);
