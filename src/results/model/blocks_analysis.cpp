@@ -4,6 +4,7 @@
 #include "results/model/blocks_analysis.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace results::blocks {
 
@@ -14,6 +15,32 @@ const Unfinished* unfinished_of(std::span<const Unfinished> unfinished, Test tes
     if (figure.test == test && figure.scope == scope) return &figure;
   }
   return nullptr;
+}
+
+// Why a measured figure is short of the precision, when it is.
+std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, const FigureRow& row,
+                                         const std::vector<int>& stalls) {
+  const Estimate& e = row.estimate->estimate;
+  if (!e.bounded || !(e.reached_percent > comparison.settings.precision_percent))
+    return std::nullopt;
+  const std::vector<std::string>& directories = comparison.directories;
+  const int d = static_cast<int>(directories.size());
+  ShortOfPrecision found;
+  found.wanted_rounds = plan_rounds(comparison.blocks, row.test, row.scope, directories,
+                                    comparison.settings, std::numeric_limits<int>::max());
+  std::vector<double> first =
+      round_log_ratios(comparison.blocks, directories, row.test, row.scope, row.directory);
+  first.resize(std::min(first.size(), static_cast<std::size_t>(first_stage_rounds(d))));
+  const double first_variance = first.size() == static_cast<std::size_t>(first_stage_rounds(d))
+                                    ? batch_variance(first, d)
+                                    : 0;
+  found.variance_growth = first_variance > 0 ? e.variance / first_variance : 0;
+  const auto stalled = [&](std::size_t i) { return i < stalls.size() ? stalls[i] : 0; };
+  found.stalled_rounds = stalled(0) + stalled(row.group);
+  found.reason = found.stalled_rounds > 0         ? ShortReason::stall
+                 : e.rounds < found.wanted_rounds ? ShortReason::time
+                                                  : ShortReason::variance;
+  return found;
 }
 
 void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis) {
@@ -41,6 +68,8 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
           row.state = FigureState::measured;
           row.rounds = found->estimate.rounds;
           row.estimate = std::move(*found);
+          row.short_of_precision =
+              short_of(comparison, row, analysis.figure_stalls.at({test, scope}));
         } else {
           row.rounds = static_cast<int>(
               round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size());

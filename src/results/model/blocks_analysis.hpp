@@ -25,6 +25,19 @@ enum class FigureState {
   too_few_rounds,  // fewer rounds than a first stage, for another reason
 };
 
+// Why a figure's interval did not reach the precision aimed at, as far
+// as its blocks tell: a stall in its rounds; the time, when it has fewer
+// rounds than its first stage asked for; else its rounds after the first
+// stage varied more than the first stage that planned them.
+enum class ShortReason { stall, time, variance };
+
+struct ShortOfPrecision {
+  ShortReason reason = ShortReason::time;
+  int wanted_rounds = 0;       // what its first stage asked for, the time aside
+  double variance_growth = 0;  // the estimate's variance over the first stage's
+  int stalled_rounds = 0;      // in the directory and the reference
+};
+
 // One rate figure of one directory beside the reference.
 struct FigureRow {
   Test test{};
@@ -35,6 +48,8 @@ struct FigureRow {
   int rounds = 0;  // the estimate's, else the rounds with a pair
   // Set when measured.
   std::optional<FigureEstimate> estimate;
+  // Set when measured and its half-width is wider than the precision.
+  std::optional<ShortOfPrecision> short_of_precision;
   // Of a figure the budget ended early, as the comparison recorded it.
   std::optional<Unfinished> unfinished;
 };

@@ -78,6 +78,19 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
     put_estimate(entry, e, batch_count - 1);
     entry["verdict"] = verdict_word(e.verdict);
     entry["verdict_words"] = verdict_words(e.verdict, row.group + 1, RatioOf::rate);
+    if (row.short_of_precision) {
+      const ShortOfPrecision& s = *row.short_of_precision;
+      Json short_of;
+      short_of["reason"] = s.reason == ShortReason::stall  ? "stall"
+                           : s.reason == ShortReason::time ? "time"
+                                                           : "variance";
+      short_of["wanted_rounds"] = s.wanted_rounds;
+      short_of["variance_growth"] = number(s.variance_growth);
+      short_of["stalled_rounds"] = s.stalled_rounds;
+      entry["short_of_precision"] = std::move(short_of);
+    } else {
+      entry["short_of_precision"] = nullptr;
+    }
     entry["stalls"] =
         stalls_object(directories, analysis.figure_stalls.at({figure.test, figure.scope}));
     figures.push_back(std::move(entry));

@@ -62,6 +62,35 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
   }
 }
 
+// A line for each figure whose interval is wider than the precision
+// aimed at, with why, as its blocks tell it.
+void write_short_of_precision(std::ostream& out, const BlocksComparison& comparison,
+                              const BlocksAnalysis& analysis) {
+  for (const FigureRow& figure : analysis.figures) {
+    if (!figure.short_of_precision || !figure.estimate) continue;
+    const ShortOfPrecision& s = *figure.short_of_precision;
+    out << "Short of +-" << format_significant(comparison.settings.precision_percent, 6)
+        << "%: " << test_name(figure.test) << ' ' << scope_name(figure.scope) << " [1] vs ["
+        << figure.group + 1 << "] at +-" << percent_text(figure.estimate->estimate.reached_percent)
+        << "% (";
+    switch (s.reason) {
+      case ShortReason::stall:
+        out << (s.stalled_rounds == 1 ? "a stall in " : "stalls in ") << s.stalled_rounds
+            << " of its rounds)";
+        break;
+      case ShortReason::time:
+        out << "the time: its share held " << figure.estimate->estimate.rounds << " of the "
+            << s.wanted_rounds << " rounds its first stage asked for)";
+        break;
+      case ShortReason::variance:
+        out << "its rounds varied " << format_significant(s.variance_growth, 2)
+            << " times as much as the first stage that planned them)";
+        break;
+    }
+    out << ".\n";
+  }
+}
+
 // The signal that stopped the comparison, if one did.
 void write_stopped(std::ostream& out, const BlocksAnalysis& analysis) {
   if (analysis.stopped_by) {
@@ -131,6 +160,7 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
   // of the same name, which can rank the directories the other way.
   out << "Bulk rows time copies from a buffer already in memory; a whole run's one read also "
          "faults in a fresh buffer (doc/comparison.md).\n";
+  write_short_of_precision(out, comparison, analysis);
   out << '\n' << stalls_line(analysis.stalls) << '\n';
 }
 

@@ -18,11 +18,11 @@ std::string formatted(const char* format, double value) {
   return buffer;
 }
 
+}  // namespace
+
 std::string percent_text(double value) {
   return formatted(std::abs(value) < 1e9 ? "%.1f" : "%.3g", value);
 }
-
-}  // namespace
 
 std::string not_started_words(const Unfinished& figure) {
   return concat({"not started: ", duration_text(figure.left_seconds),

@@ -61,6 +61,9 @@ std::string ratio_text(double value);
 // estimate has no finite interval.
 std::string bounded_text(const Estimate& estimate, double value);
 
+// A percentage to one decimal: "3.1"; three significant digits past 1e9.
+std::string percent_text(double value);
+
 // A duration for people: "40 s", "12 min", "2.5 h".
 std::string duration_text(double seconds);
 

@@ -171,4 +171,47 @@ TEST(BlocksAnalysis, ALatencyFigureASignalCameWithinIsToldSo) {
   }
 }
 
+// A figure whose interval is wider than the precision says why, from its
+// blocks: a stall; the time, when it has fewer rounds than its first stage
+// asked for; else its later rounds varying more than the first stage
+// that planned them.
+TEST(BlocksAnalysis, AFigureShortOfThePrecisionSaysWhy) {
+  // The hand-worked figures at the default 5 %: half-width 13.5 %, and
+  // their first stage asks for 140 rounds.
+  const blocks::BlocksAnalysis analysis = blocks::analyse(hand_worked());
+  const blocks::FigureRow* streams = analysis.find(FigureTest::files_streams, Scope::single, "b");
+  ASSERT_TRUE(streams->short_of_precision);
+  EXPECT_EQ(streams->short_of_precision->reason, blocks::ShortReason::time);
+  EXPECT_EQ(streams->short_of_precision->wanted_rounds, 140);
+  EXPECT_NEAR(streams->short_of_precision->variance_growth, 1.0, 1e-12);
+  const blocks::FigureRow* stalled = analysis.find(FigureTest::bytewise_write, Scope::single, "b");
+  ASSERT_TRUE(stalled->short_of_precision);
+  EXPECT_EQ(stalled->short_of_precision->reason, blocks::ShortReason::stall);
+  EXPECT_EQ(stalled->short_of_precision->stalled_rounds, 1);
+
+  // A first stage of small spread that asks for no more rounds, then 20
+  // rounds that swing: the interval widens past a 1 % aim, and the
+  // variance did it, not the time.
+  blocks::BlocksComparison swinging;
+  swinging.directories = {"a", "b"};
+  swinging.threads = 1;
+  swinging.settings.precision_percent = 1;
+  std::vector<double> series;
+  for (int i = 0; i < 20; i++) series.push_back(0.2 + ((i / 2) % 2 == 0 ? 0.001 : -0.001));
+  for (int i = 0; i < 20; i++) series.push_back(i < 10 ? 0.4 : 0.0);
+  swinging.blocks = results_test::blocks_table(series, {"a", "b"});
+  const blocks::BlocksAnalysis swung = blocks::analyse(swinging);
+  const blocks::FigureRow* row = swung.find(FigureTest::files_streams, Scope::single, "b");
+  ASSERT_TRUE(row && row->estimate);
+  ASSERT_TRUE(row->short_of_precision) << row->estimate->estimate.reached_percent;
+  EXPECT_EQ(row->short_of_precision->reason, blocks::ShortReason::variance);
+  EXPECT_EQ(row->short_of_precision->wanted_rounds, 20);
+  EXPECT_GT(row->short_of_precision->variance_growth, 100);
+  // Within the precision: nothing to say.
+  swinging.settings.precision_percent = 50;
+  EXPECT_FALSE(blocks::analyse(swinging)
+                   .find(FigureTest::files_streams, Scope::single, "b")
+                   ->short_of_precision);
+}
+
 }  // namespace

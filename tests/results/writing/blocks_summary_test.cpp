@@ -99,11 +99,22 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
                          "there): [1] 0, [2] 0.\n"),
             std::string::npos)
       << summary;
-  // Twelve rows: every headline figure, estimated or not.
-  int rows = 0;
+  // Twelve rows: every headline figure, estimated or not; and a line for
+  // each of the two estimated ones, short of +-5 %.
+  int rows = 0, short_of = 0;
   std::istringstream lines(summary);
-  for (std::string line; std::getline(lines, line);) rows += line.find("[1] vs [2]") != line.npos;
+  for (std::string line; std::getline(lines, line);) {
+    const bool is_short = line.starts_with("Short of +-5%: ");
+    short_of += is_short;
+    rows += !is_short && line.find("[1] vs [2]") != line.npos;
+  }
   EXPECT_EQ(rows, 12);
+  EXPECT_EQ(short_of, 2) << summary;
+  EXPECT_NE(summary.find("\nShort of +-5%: bytewise-write overall [1] vs [2] at +-13.5% (the "
+                         "time: its share held 20 of the 140 rounds its first stage asked "
+                         "for).\n"),
+            std::string::npos)
+      << summary;
 }
 
 TEST(BlocksSummary, SignalOverrunsAndMargin) {
