@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "../common/raw_terminal.hpp"
 #include "status/progress.hpp"
 #include "status/status_display.hpp"
 #include "status/status_line.hpp"
@@ -172,15 +172,10 @@ std::string drain(int master) {
 // nothing waits on a stopped or full terminal, and what it does not take
 // is owed, then paid in order.
 TEST(TerminalOutput, NeverWaitsAndOwesWhatTheTerminalDoesNotTake) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal here";
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
-  cfmakeraw(&raw);  // bytes through unchanged
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  const std::optional<test_support::RawTerminal> pty = test_support::open_raw_terminal();
+  if (!pty) GTEST_SKIP() << "no pseudo-terminal here";
+  const int master = pty->master;
+  const int terminal = pty->terminal;
   const int again = open_terminal_again(terminal);
   ASSERT_GE(again, 0);
   EXPECT_EQ(fcntl(terminal, F_GETFL) & O_NONBLOCK, 0);

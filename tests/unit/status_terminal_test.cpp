@@ -7,13 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "../common/files.hpp"
+#include "../common/raw_terminal.hpp"
 #include "status/status_terminal.hpp"
 
 namespace {
@@ -57,15 +57,10 @@ std::string drain(int master) {
 }
 
 TEST(StatusTerminal, TheLaunchersTerminalOnlyWhenItReadsThePipe) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal here";
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
-  cfmakeraw(&raw);
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  const std::optional<test_support::RawTerminal> pty = test_support::open_raw_terminal();
+  if (!pty) GTEST_SKIP() << "no pseudo-terminal here";
+  const int master = pty->master;
+  const int terminal = pty->terminal;
   test_support::TempDir dir("ulvane-yelb-status-terminal");
   const std::string file = (dir.path() / "err").string();
 
