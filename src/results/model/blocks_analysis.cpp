@@ -38,6 +38,7 @@ std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, con
   const auto stalled = [&](std::size_t i) { return i < stalls.size() ? stalls[i] : 0; };
   found.stalled_rounds = stalled(0) + stalled(row.group);
   found.reason = found.stalled_rounds > 0         ? ShortReason::stall
+                 : row.drift && row.drift->moved  ? ShortReason::drift
                  : e.rounds < found.wanted_rounds ? ShortReason::time
                                                   : ShortReason::variance;
   return found;
@@ -68,6 +69,9 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
           row.state = FigureState::measured;
           row.rounds = found->estimate.rounds;
           row.estimate = std::move(*found);
+          row.drift = drift_of(
+              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]),
+              static_cast<int>(directories.size()), analysis.family);
           row.short_of_precision =
               short_of(comparison, row, analysis.figure_stalls.at({test, scope}));
         } else {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "results/model/blocks_comparison.hpp"
+#include "results/model/drift.hpp"
 #include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
 
@@ -29,7 +30,7 @@ enum class FigureState {
 // as its blocks tell: a stall in its rounds; the time, when it has fewer
 // rounds than its first stage asked for; else its rounds after the first
 // stage varied more than the first stage that planned them.
-enum class ShortReason { stall, time, variance };
+enum class ShortReason { stall, drift, time, variance };
 
 struct ShortOfPrecision {
   ShortReason reason = ShortReason::time;
@@ -50,6 +51,8 @@ struct FigureRow {
   std::optional<FigureEstimate> estimate;
   // Set when measured and its half-width is wider than the precision.
   std::optional<ShortOfPrecision> short_of_precision;
+  // Set when measured: the line through its batch means.
+  std::optional<Drift> drift;
   // Of a figure the budget ended early, as the comparison recorded it.
   std::optional<Unfinished> unfinished;
 };

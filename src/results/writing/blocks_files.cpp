@@ -89,6 +89,21 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
     stalled[comparison.directories[i]] = stalls[i];
   }
   object["stalls"] = std::move(stalled);
+  // The figures whose ratio moved while they were measured, as the
+  // summary tells them, for tools that read this file alone.
+  nlohmann::ordered_json drifts = nlohmann::ordered_json::array();
+  for (const FigureRow& row : analysis.figures) {
+    if (!row.drift || !row.drift->moved) continue;
+    nlohmann::ordered_json entry;
+    entry["test"] = test_name(row.test);
+    entry["scope"] = scope_name(row.scope);
+    entry["directory"] = row.directory;
+    entry["first_ratio"] = json_number(row.drift->first_ratio);
+    entry["last_ratio"] = json_number(row.drift->last_ratio);
+    entry["t"] = json_number(row.drift->t);
+    drifts.push_back(std::move(entry));
+  }
+  object["drifts"] = std::move(drifts);
   return object;
 }
 

@@ -18,6 +18,18 @@ using Json = nlohmann::ordered_json;
 
 Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// A figure's drift line, or null when its batches gave none.
+Json drift_object(const std::optional<Drift>& drift) {
+  if (!drift) return nullptr;
+  Json object;
+  object["first_ratio"] = number(drift->first_ratio);
+  object["last_ratio"] = number(drift->last_ratio);
+  object["t"] = number(drift->t);
+  object["quantile"] = number(drift->quantile);
+  object["moved"] = drift->moved;
+  return object;
+}
+
 Json stalls_object(const std::vector<std::string>& directories, const std::vector<int>& stalls) {
   Json object = Json::object();
   for (std::size_t i = 0; i < directories.size() && i < stalls.size(); i++) {
@@ -81,9 +93,10 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
     if (row.short_of_precision) {
       const ShortOfPrecision& s = *row.short_of_precision;
       Json short_of;
-      short_of["reason"] = s.reason == ShortReason::stall  ? "stall"
-                           : s.reason == ShortReason::time ? "time"
-                                                           : "variance";
+      short_of["reason"] = s.reason == ShortReason::stall   ? "stall"
+                           : s.reason == ShortReason::drift ? "drift"
+                           : s.reason == ShortReason::time  ? "time"
+                                                            : "variance";
       short_of["wanted_rounds"] = s.wanted_rounds;
       short_of["variance_growth"] = number(s.variance_growth);
       short_of["stalled_rounds"] = s.stalled_rounds;
@@ -91,6 +104,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
     } else {
       entry["short_of_precision"] = nullptr;
     }
+    entry["drift"] = drift_object(row.drift);
     entry["stalls"] =
         stalls_object(directories, analysis.figure_stalls.at({figure.test, figure.scope}));
     figures.push_back(std::move(entry));

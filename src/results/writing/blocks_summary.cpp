@@ -62,6 +62,22 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
   }
 }
 
+// A line for each figure whose ratio moved while it was measured, by more
+// than its batches' scatter explains.
+void write_drifts(std::ostream& out, const BlocksAnalysis& analysis) {
+  for (const FigureRow& figure : analysis.figures) {
+    if (!figure.drift || !figure.drift->moved) continue;
+    const Drift& drift = *figure.drift;
+    out << "Drift: " << test_name(figure.test) << ' ' << scope_name(figure.scope) << " [1] vs ["
+        << figure.group + 1 << "] moved from " << ratio_text(drift.first_ratio) << " to "
+        << ratio_text(drift.last_ratio) << " ("
+        << (drift.last_ratio >= drift.first_ratio ? "+" : "-")
+        << percent_text(std::abs(drift.last_ratio / drift.first_ratio - 1) * 100)
+        << "%) from its first batch to its last: the set-ups' difference changed while they "
+           "were measured, and more time narrows its interval little.\n";
+  }
+}
+
 // A line for each figure whose interval is wider than the precision
 // aimed at, with why, as its blocks tell it.
 void write_short_of_precision(std::ostream& out, const BlocksComparison& comparison,
@@ -77,6 +93,9 @@ void write_short_of_precision(std::ostream& out, const BlocksComparison& compari
       case ShortReason::stall:
         out << (s.stalled_rounds == 1 ? "a stall in " : "stalls in ") << s.stalled_rounds
             << " of its rounds)";
+        break;
+      case ShortReason::drift:
+        out << "a drift: its ratio moved while it was measured)";
         break;
       case ShortReason::time:
         out << "the time: its share held " << figure.estimate->estimate.rounds << " of the "
@@ -160,6 +179,7 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
   // of the same name, which can rank the directories the other way.
   out << "Bulk rows time copies from a buffer already in memory; a whole run's one read also "
          "faults in a fresh buffer (doc/comparison.md).\n";
+  write_drifts(out, analysis);
   write_short_of_precision(out, comparison, analysis);
   out << '\n' << stalls_line(analysis.stalls) << '\n';
 }

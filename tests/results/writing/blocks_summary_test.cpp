@@ -117,6 +117,43 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
       << summary;
 }
 
+// A hand-made figure whose ratio climbs from batch to batch: one line
+// tells how far and which way it moved, and its line short of the
+// precision gives the drift as the reason.
+TEST(BlocksSummary, ADriftIsToldWithHowFarItMoved) {
+  blocks::BlocksComparison comparison;
+  comparison.directories = {"a", "b"};
+  comparison.threads = 1;
+  comparison.settings.precision_percent = 1;
+  std::vector<double> climbing;
+  // Ten batches of four rounds, each batch 0.02 above the last and off the
+  // line by -0.003, 0 or +0.003 in turn.
+  for (int r = 0; r < 40; r++)
+    climbing.push_back(0.2 + 0.02 * (r / 4) + 0.003 * ((r / 4) % 3 - 1) + (r % 2 ? 0.004 : -0.004));
+  comparison.blocks = results_test::blocks_table(climbing, comparison.directories,
+                                                 FigureTest::bytewise_read, Scope::single);
+  const std::string summary = summary_of(comparison);
+  // The line through the batch means: about e^0.2 = 1.221 at the first
+  // batch, e^0.38 = 1.462 at the last, 19.8 % up.
+  EXPECT_NE(summary.find("\nDrift: bytewise-read single [1] vs [2] moved from 1.221 to 1.462 "
+                         "(+19.8%) from its first batch to its last: the set-ups' difference "
+                         "changed while they were measured, and more time narrows its interval "
+                         "little.\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\nShort of +-1%: bytewise-read single [1] vs [2] at +-"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("(a drift: its ratio moved while it was measured).\n"), std::string::npos)
+      << summary;
+  // The same series without its climb: no drift line.
+  std::vector<double> level;
+  for (int r = 0; r < 40; r++) level.push_back(0.2 + (r % 2 ? 0.004 : -0.004) + 0.01 * (r % 3));
+  comparison.blocks = results_test::blocks_table(level, comparison.directories,
+                                                 FigureTest::bytewise_read, Scope::single);
+  EXPECT_EQ(summary_of(comparison).find("Drift: "), std::string::npos);
+}
+
 TEST(BlocksSummary, SignalOverrunsAndMargin) {
   blocks::BlocksComparison comparison = sample();
   comparison.stopped_by = SIGTERM;
