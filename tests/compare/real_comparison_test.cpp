@@ -142,11 +142,13 @@ TEST(RealComparison, BlocksWithinAMinute) {
   auto again =
       compare_test::run_compare({out.string() + "/"}, {}, out_parent.path(), {}, RESULTS_TOOL);
   EXPECT_EQ(again.status, 0) << again.err;
+  // Every line that names the pair, the table's twelve rows and the lines
+  // under it (a figure short of the precision, a drift), printed again.
   std::size_t rows = 0;
   std::istringstream summary(result.out);
   while (std::getline(summary, line)) {
     if (line.find("[1] vs [2]") == std::string::npos) continue;
-    rows++;
+    rows += !line.starts_with("Short of ") && !line.starts_with("Drift: ");
     EXPECT_NE(again.out.find(line), std::string::npos) << line << "\n" << again.out;
   }
   EXPECT_EQ(rows, 12u) << result.out;
