@@ -3,8 +3,10 @@
 # directories on one file system (so every ratio's true value is 1) under
 # one CONDITION, each
 #   ulvane-yelb-compare --alpha 0.5 --time 1m [extra options] --out OUT DIR_A DIR_B
-# with the default team. Each comparison's stdout, stderr, exit status,
-# wall time and ulvane-yelb-results --json export go into a results folder,
+# with the default team (--time raised to the shortest budget the
+# comparison takes, when that is longer: 65 s with a team of 15). Each
+# comparison's stdout, stderr, exit status, wall time and
+# ulvane-yelb-results --json export go into a results folder,
 # and bench/blocks_calibration.py reports on it at the end: whether the
 # intervals exclude no change as often as alpha / family says (4.2 % at
 # 0.5 / 12) and whether each figure's log ratio, in standard errors, is
@@ -83,6 +85,7 @@ fi
 # the extra ones, each of --alpha, --time and --precision passed once.
 alpha=0.5
 time=1m
+time_given=0
 precision=
 if [[ $condition == stalled-long ]]; then
   precision=1
@@ -95,13 +98,13 @@ while (($#)); do
       (($# >= 2)) || die "$1 needs a value"
       case $1 in
         --alpha) alpha=$2 ;;
-        --time) time=$2 ;;
+        --time) time=$2; time_given=1 ;;
         --precision) precision=$2 ;;
       esac
       shift 2
       ;;
     --alpha=*) alpha=${1#*=}; shift ;;
-    --time=*) time=${1#*=}; shift ;;
+    --time=*) time=${1#*=}; time_given=1; shift ;;
     --precision=*) precision=${1#*=}; shift ;;
     --out | --out=*) die "--out is set by this script, one folder per comparison" ;;
     *) passed+=("$1"); shift ;;
@@ -133,6 +136,25 @@ stall_window=$budget
 [[ -d $build ]] || die "no build directory $build"
 build=$(realpath -- "$build")
 compare=$build/ulvane-yelb-compare
+
+# The default 1m is raised to the shortest budget the comparison takes
+# with this team and these options (it grows with the team: 65 s at 15
+# threads), as the program's own refusal names it; a --time given is kept.
+if ((!time_given)); then
+  shortest=$("$compare" --alpha "$alpha" --time 1s "${passed[@]}" /nonexistent-a /nonexistent-b 2>&1 |
+    sed -n 's/.*the shortest budget that works here, \([0-9][0-9]*\)s.*/\1/p' | head -n 1 || true)
+  if [[ $shortest =~ ^[0-9]+$ ]] && ((shortest > budget)); then
+    echo "--time $time is shorter than the shortest budget here, ${shortest}s: using --time ${shortest}s"
+    time=${shortest}s
+    budget=$shortest
+    options=(--alpha "$alpha" --time "$time")
+    [[ -n $precision ]] && options+=(--precision "$precision")
+    options+=("${passed[@]}")
+    [[ $condition == stalled-long ]] || stall_window=$budget
+    [[ -n ${STALL_WINDOW:-} ]] && stall_window=$STALL_WINDOW
+    ((stall_window <= budget)) || stall_window=$budget
+  fi
+fi
 results_tool=$build/ulvane-yelb-results
 [[ -x $compare ]] || die "no $compare: build it first"
 [[ -x $results_tool ]] || die "no $results_tool: build it first"
