@@ -339,6 +339,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
     Scope scope;
     int call;
     std::string directory;
+    std::size_t group;
     double p;
     std::vector<double> values;
     int usable;
@@ -374,7 +375,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
             const std::optional<int> reference_bucket = percentile_bucket(reference_all, p);
             const std::optional<int> other_bucket = percentile_bucket(other_all, p);
             if (!reference_bucket || !other_bucket) continue;
-            pending.push_back({test, scope, call, directories[i], p, std::move(*values), usable,
+            pending.push_back({test, scope, call, directories[i], i, p, std::move(*values), usable,
                                resolution_of(*reference_bucket, *other_bucket, clock_step_ns)});
           }
         }
@@ -402,6 +403,7 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
         .scope = entry.scope,
         .call = entry.call,
         .directory = entry.directory,
+        .group = entry.group,
         .p = entry.p,
         .estimate = rb::interval_from(spread.mean, spread.variance * length, entry.usable, settings,
                                       table.family),

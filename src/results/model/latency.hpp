@@ -153,7 +153,8 @@ struct RatioEstimate {
   Scope scope;
   int call;
   std::string directory;
-  double p = 0.5;  // 0.5 or 0.99
+  std::size_t group = 0;  // the directory's index, the reference's being 0
+  double p = 0.5;         // 0.5 or 0.99
   results::blocks::Estimate estimate;
   int batches = 0;
   // Every batch gave the same log ratio: no spread, not in the family;

@@ -1,7 +1,6 @@
 // The estimates as the summary has them, with their parts, in JSON.
 #include "results/writing/blocks_json.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -126,12 +125,8 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       entry["reference"] = directories.front();
       put_estimate(entry, e, ratio.batches - 1);
       entry["verdict"] = verdict_word(e.verdict);
-      entry["verdict_words"] = verdict_words(
-          e.verdict,
-          static_cast<int>(std::find(directories.begin(), directories.end(), ratio.directory) -
-                           directories.begin()) +
-              1,
-          RatioOf::latency);
+      entry["verdict_words"] =
+          verdict_words(e.verdict, static_cast<int>(ratio.group) + 1, RatioOf::latency);
       entry["identical_batches"] = ratio.identical;
       entry["resolution_low"] = number(ratio.resolution.low);
       entry["resolution_high"] = number(ratio.resolution.high);

@@ -2,7 +2,6 @@
 // comes from analyse(), as the JSON export's do.
 #include "results/writing/estimates_csv.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 #include "results/model/latency.hpp"
@@ -62,9 +61,7 @@ void write_estimates_csv(std::ostream& out, const BlocksComparison& comparison,
         << latency::percentile_word(ratio.p) << ',';
     estimate_fields(out, ratio.directory, comparison.directories.front(), table.family,
                     ratio.estimate, ratio.batches - 1);
-    const auto at =
-        std::find(comparison.directories.begin(), comparison.directories.end(), ratio.directory);
-    const int group = static_cast<int>(at - comparison.directories.begin()) + 1;
+    const int group = static_cast<int>(ratio.group) + 1;
     out << ',' << verdict_word(ratio.estimate.verdict) << ','
         << verdict_words(ratio.estimate.verdict, group, RatioOf::latency) << ','
         << (ratio.identical ? "true" : "false") << ",,\n";

@@ -262,7 +262,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
                       std::to_string(e.rounds), rb::bounded_text(e, e.ratio),
                       bound_text(r, e.low, r.resolution.low),
                       bound_text(r, e.high, r.resolution.high),
-                      ratio_verdict_cell(r, group_number(comparison, r.directory))});
+                      ratio_verdict_cell(r, static_cast<int>(r.group) + 1)});
   }
   print_grid(out, ratios, {0, 1, 2, 3, 4, 9});
   write_zero_percentiles(out, comparison, table);
