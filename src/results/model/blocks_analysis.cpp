@@ -17,8 +17,10 @@ const Unfinished* unfinished_of(std::span<const Unfinished> unfinished, Test tes
   return nullptr;
 }
 
-// Why a measured figure is short of the precision, when it is.
+// Why a measured figure is short of the precision, when it is, from its
+// rounds' log ratios.
 std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, const FigureRow& row,
+                                         std::span<const double> ratios,
                                          const std::vector<int>& stalls) {
   const Estimate& e = row.estimate->estimate;
   if (!e.bounded || !(e.reached_percent > comparison.settings.precision_percent))
@@ -28,12 +30,8 @@ std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, con
   ShortOfPrecision found;
   found.wanted_rounds = plan_rounds(comparison.blocks, row.test, row.scope, directories,
                                     comparison.settings, std::numeric_limits<int>::max());
-  std::vector<double> first =
-      round_log_ratios(comparison.blocks, directories, row.test, row.scope, row.directory);
-  first.resize(std::min(first.size(), static_cast<std::size_t>(first_stage_rounds(d))));
-  const double first_variance = first.size() == static_cast<std::size_t>(first_stage_rounds(d))
-                                    ? batch_variance(first, d)
-                                    : 0;
+  const auto stage = static_cast<std::size_t>(first_stage_rounds(d));
+  const double first_variance = ratios.size() >= stage ? batch_variance(ratios.first(stage), d) : 0;
   found.variance_growth = first_variance > 0 ? e.variance / first_variance : 0;
   const auto stalled = [&](std::size_t i) { return i < stalls.size() ? stalls[i] : 0; };
   found.stalled_rounds = stalled(0) + stalled(row.group);
@@ -69,11 +67,11 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
           row.state = FigureState::measured;
           row.rounds = found->estimate.rounds;
           row.estimate = std::move(*found);
-          row.drift = drift_of(
-              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]),
-              static_cast<int>(directories.size()), analysis.family);
+          const std::vector<double> ratios =
+              round_log_ratios(comparison.blocks, directories, test, scope, directories[i]);
+          row.drift = drift_of(ratios, static_cast<int>(directories.size()), analysis.family);
           row.short_of_precision =
-              short_of(comparison, row, analysis.figure_stalls.at({test, scope}));
+              short_of(comparison, row, ratios, analysis.figure_stalls.at({test, scope}));
         } else {
           row.rounds = static_cast<int>(
               round_log_ratios(comparison.blocks, directories, test, scope, directories[i]).size());
