@@ -305,7 +305,12 @@ TEST_F(BlocksCli, OnATerminalTheBudgetCountsDownOnlyUntilEstimated) {
   const auto first_estimate = std::find(told.begin(), told.end(), "about");
   ASSERT_NE(first_estimate, told.end()) << result.out;
   EXPECT_EQ(std::find(first_estimate, told.end(), "at most"), told.end()) << result.out;
-  EXPECT_NE(drawn.find("files-streams single: round "), std::string::npos) << result.out;
+  // A figure's planned rounds are drawn. Which figure's depends on where
+  // a redraw falls: under the sanitizers the first figure's planned rounds
+  // can end between two redraws.
+  EXPECT_TRUE(std::regex_search(drawn, std::regex("figure [0-9]+/12 [a-z-]+ (single|overall): "
+                                                  "round [0-9]+/[0-9]+, about ")))
+      << result.out;
   EXPECT_NE(test_support::read_file(temp_.path() / "summary").find("Paired blocks"),
             std::string::npos);
 }
