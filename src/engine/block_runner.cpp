@@ -73,8 +73,8 @@ std::vector<std::size_t> FigureBlocks::shuffled_places() {
   return order;
 }
 
-std::string FigureBlocks::open_round(int number) {
-  const std::string name = "round-" + std::to_string(number);
+std::string FigureBlocks::open_round(int number, bool warm_up) {
+  const std::string name = "round-" + std::to_string(number) + (warm_up ? "-warm-up" : "");
   current_.assign(places_.size(), RoundDirectory{});
   // The places in an order left to chance, so that no directory always
   // takes the pages or inodes another has just given back.
@@ -306,6 +306,21 @@ RoundResult FigureBlocks::round(int number) {
   result = run_round(number);
   result.wall_seconds = since(begin);
   for (results::blocks::Block& b : result.blocks) b.round_seconds = result.wall_seconds;
+  return result;
+}
+
+RoundResult FigureBlocks::resume(std::int64_t count, int number) {
+  const auto begin = std::chrono::steady_clock::now();
+  count_ = count;
+  RoundResult result;
+  if (std::string problem = open_round(number, true); !problem.empty()) {
+    result.failure = problem;
+    return result;
+  }
+  result = run_round(number);
+  result.blocks.clear();
+  result.latency.clear();
+  result.wall_seconds = since(begin);
   return result;
 }
 

@@ -68,6 +68,14 @@ class FigureBlocks {
   // A later round, at the count the calibration set.
   RoundResult round(int number);
 
+  // Takes up a figure measured before by another FigureBlocks at the
+  // count its calibration set, the rounds to come numbered from `number`:
+  // one round at that number is run first and left out (its blocks are
+  // not returned), so that the rounds kept start from the same warm state
+  // as the rounds before them did (the previous round's files in place,
+  // the workers' streams used). Its result tells a failure or a signal.
+  RoundResult resume(std::int64_t count, int number);
+
   // calibrate() for round 0, else round(number).
   RoundResult next(int number) { return number == 0 ? calibrate() : round(number); }
 
@@ -81,8 +89,9 @@ class FigureBlocks {
     int fd = -1;
   };
   std::vector<std::size_t> shuffled_places();
-  // Makes the round's subdirectories and files.
-  std::string open_round(int number);
+  // Makes the round's subdirectories (named after the round, or after
+  // the warm-up round before it) and files.
+  std::string open_round(int number, bool warm_up = false);
   // The round's blocks in its order, at the count set; then the round
   // before is removed.
   RoundResult run_round(int number);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -71,6 +72,7 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
     record.seconds += round.wall_seconds;
     if (number > 0) {
       record.rounds++;
+      record.later_seconds += round.wall_seconds;
       first_stage_seconds += record.planned == 0 ? round.wall_seconds : 0;
     }
     if (record.planned == 0 && record.rounds == record.first_stage) {
@@ -88,6 +90,44 @@ FigureRecord run_figure(const RoundSource& source, results::Test test, results::
     if (after_round) after_round(record);
   }
   return record;
+}
+
+int extension_rounds(const FigureRecord& record, std::span<const rb::Block> table,
+                     std::span<const std::string> labels, const rb::Settings& settings,
+                     double share_seconds) {
+  if (!record.complete() || record.latency) return record.rounds;
+  const int usable = static_cast<int>(
+      rb::usable_rounds(static_cast<std::size_t>(record.rounds), static_cast<int>(labels.size())));
+  int affordable = std::numeric_limits<int>::max();
+  const double per_round = record.seconds_per_round();
+  if (std::isfinite(share_seconds)) {
+    const double rounds = per_round > 0 ? share_seconds / per_round - 1 : 1e6;
+    affordable = usable + static_cast<int>(std::clamp(std::floor(rounds), 0.0, 1e6));
+  }
+  const int wanted =
+      rb::extended_rounds(table, record.test, record.scope, labels, settings, usable, affordable);
+  return wanted > usable ? wanted : record.rounds;
+}
+
+void extend_figure(const RoundSource& source, FigureRecord& record, int planned,
+                   const std::function<double()>& time_left, std::vector<rb::Block>& table,
+                   const std::function<void(const FigureRecord&)>& after_round) {
+  if (planned <= record.rounds) return;
+  const std::size_t first_row = table.size();
+  record.planned = planned;
+  record.extensions++;
+  while (record.rounds < record.planned) {
+    std::optional<RoundResult> taken = take_round(source, record.rounds + 1, time_left, record);
+    if (!taken) {
+      if (!record.failure.empty()) table.resize(first_row);
+      return;
+    }
+    table.insert(table.end(), taken->blocks.begin(), taken->blocks.end());
+    record.seconds += taken->wall_seconds;
+    record.later_seconds += taken->wall_seconds;
+    record.rounds++;
+    if (after_round) after_round(record);
+  }
 }
 
 namespace {
@@ -142,6 +182,7 @@ FigureRecord run_latency_figure(const RoundSource& source, results::Test test, r
     } else {
       add_round(batch, round.latency);
       record.rounds++;
+      record.later_seconds += round.wall_seconds;
       if (++in_batch == batch_length) {
         close_batch(batch, test, scope, batch_number++, in_batch, rows);
         in_batch = 0;

@@ -55,6 +55,7 @@ TEST(EndEstimate, FromTheRoundsPlannedAndTheFiguresLikeEachToCome) {
   struct Settled {
     std::size_t index;
     double seconds;
+    bool short_of_precision = false;
   };
   const struct {
     const char* what;
@@ -105,12 +106,24 @@ TEST(EndEstimate, FromTheRoundsPlannedAndTheFiguresLikeEachToCome) {
        30,
        300,
        1.05 + 4 * 4.1 + 1.05 + 1.05},
+      // A figure settled short of the precision: the rest of the rate
+      // figures' time goes to it, so they end with their part.
+      {"a figure short of the precision takes what is left",
+       {{0, 4.1, true}},
+       1,
+       20,
+       40,
+       2.1,
+       10,
+       300,
+       290.0},
+      {"and after the last rate figure too", {{0, 4.1, true}}, 11, 20, 40, 2.1, 250, 300, 50.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EndEstimate estimate(rates, c.budget, c.budget);
     for (const Settled& s : c.settled)
-      estimate.settled(s.index, record(rates[s.index], 20, 20, s.seconds));
+      estimate.settled(s.index, record(rates[s.index], 20, 20, s.seconds), s.short_of_precision);
     const auto left =
         estimate.seconds_left(c.now, record(rates[c.now], c.rounds, c.planned, c.seconds), c.spent);
     ASSERT_EQ(left.has_value(), c.left.has_value());
@@ -166,7 +179,7 @@ TEST(BlockProgress, SaysWhetherTheTimeLeftIsTheBudgetOrTheEstimate) {
   EXPECT_EQ(progress.line(1, record(rates[0], 20, 40, 2.1), at(30)),
             "figure 1/12 files-streams single: round 20/40, about 0:48 left");
   // Once a figure was planned, the next one's first stage has an estimate.
-  progress.settled(1, record(rates[0], 40, 40, 4.1));
+  progress.settled(1, record(rates[0], 40, 40, 4.1), false);
   EXPECT_EQ(progress.line(2, record(rates[1], 3, 0, 0.4), at(35)),
             "figure 2/12 files-descriptors single: first stage 3/20, about 0:46 left");
   EXPECT_EQ(err.str(), "figure 1 of 12 files-streams single: 40 rounds in 4.1 s\n");

@@ -12,6 +12,7 @@
 #include "../common/files.hpp"
 #include "engine/block_runner.hpp"
 #include "engine/budget.hpp"
+#include "engine/extension_pass.hpp"
 #include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
 #include "engine/latency_work.hpp"
@@ -293,7 +294,8 @@ TEST(Blocks, ATeamsUntimedWorkIsDoneBeforeItsTimedCalls) {
 // spread sigma (sigma_after from round after on), each round taking
 // round_seconds.
 RoundSource seeded_rounds(std::uint32_t seed, double ratio, double sigma, double sigma_after,
-                          int after, double round_seconds) {
+                          int after, double round_seconds,
+                          results::Test test = results::Test::bytewise_read) {
   auto engine = std::make_shared<std::mt19937>(seed);
   return [=](int number) {
     RoundResult result;
@@ -302,9 +304,8 @@ RoundSource seeded_rounds(std::uint32_t seed, double ratio, double sigma, double
     const std::vector<int> order = rb::round_order(2, number);
     for (std::size_t p = 0; p < order.size(); p++) {
       const double rate = 1000 * level * (order[p] == 1 ? ratio : 1) * std::exp(noise(*engine));
-      result.blocks.push_back({order[p] == 0 ? "a" : "b", results::Test::bytewise_read,
-                               results::Scope::single, number, static_cast<int>(p), 50, 50 / rate,
-                               rate});
+      result.blocks.push_back({order[p] == 0 ? "a" : "b", test, results::Scope::single, number,
+                               static_cast<int>(p), 50, 50 / rate, rate});
     }
     result.wall_seconds = round_seconds;
     return result;
@@ -395,6 +396,81 @@ TEST(Blocks, AFailedFigureLeavesNoBlocks) {
     EXPECT_EQ(record.failure.empty(), !fail);
     EXPECT_EQ(record.interrupted, !fail);
     EXPECT_EQ(table.size(), fail ? 3u : 3u + 5 * 4) << fail;
+  }
+}
+
+// The time the figures leave once each has had its planned rounds goes
+// to the one still short of the precision, in further whole stages that
+// its rounds so far fix, each taken up once with its count; the others,
+// within it, are left as they are; the passes end when no stage fits,
+// using the time to within a stage, and never begin a round past it.
+TEST(Blocks, TheTimeLeftGoesToTheFiguresShortOfThePrecision) {
+  const std::vector<std::string> labels{"a", "b"};
+  rb::Settings settings;
+  const int first = rb::first_stage_rounds(2);
+  for (const double budget : {30.0, 1000.0}) {
+    double spent = 0;
+    // Every round, as the real blocks do, takes its time off the clock.
+    auto timed = [&spent](RoundSource source) {
+      return [&spent, source](int number) {
+        RoundResult result = source(number);
+        spent += result.wall_seconds;
+        return result;
+      };
+    };
+    const std::vector<std::pair<results::Test, RoundSource>> sources{
+        {results::Test::files_streams,
+         timed(seeded_rounds(5, 1.2, 0.01, 0.01, 0, 0.1, results::Test::files_streams))},
+        {results::Test::bytewise_read,
+         timed(seeded_rounds(6, 0.9, 0.3, 0.3, 0, 0.1, results::Test::bytewise_read))},
+        {results::Test::bulk_write,
+         timed(seeded_rounds(7, 1.0, 0.01, 0.01, 0, 0.1, results::Test::bulk_write))},
+    };
+    std::vector<rb::Block> table;
+    std::vector<TakenFigure> taken;
+    for (std::size_t i = 0; i < sources.size(); i++) {
+      // A share of two stages: the noisy figure wants far more.
+      FigureRecord record = run_figure(sources[i].second, sources[i].first, results::Scope::single,
+                                       labels, settings, 4.2, {}, table, {});
+      ASSERT_TRUE(record.complete());
+      taken.push_back({i, record, 50});
+    }
+    const int quiet_rounds[] = {taken[0].record.rounds, taken[2].record.rounds};
+    ASSERT_EQ(taken[1].record.rounds, 2 * first);
+    ASSERT_TRUE(wants_more(taken[1].record, table, labels, settings));
+    ASSERT_FALSE(wants_more(taken[0].record, table, labels, settings));
+
+    const double until = spent + budget;
+    int resumed = 0, settled = 0;
+    ExtensionHooks hooks;
+    hooks.resume = [&](const TakenFigure& figure) {
+      resumed++;
+      EXPECT_EQ(figure.count, 50);
+      spent += 0.1;  // the warm-up round
+      return sources[figure.index].second;
+    };
+    hooks.settled = [&](const TakenFigure&, bool) { settled++; };
+    extend_short_figures(
+        taken, labels, settings, [&] { return until - spent; }, table, hooks);
+
+    const FigureRecord& noisy = taken[1].record;
+    EXPECT_EQ(taken[0].record.rounds, quiet_rounds[0]);
+    EXPECT_EQ(taken[2].record.rounds, quiet_rounds[1]);
+    EXPECT_GT(noisy.rounds, 2 * first);
+    EXPECT_EQ(noisy.rounds % first, 0) << "whole stages";
+    EXPECT_EQ(noisy.extensions, resumed);
+    EXPECT_EQ(settled, resumed);
+    EXPECT_LE(spent, until + 0.1) << "no round begun past the time";
+    if (wants_more(noisy, table, labels, settings)) {
+      // Short still: the time left holds no further stage of it.
+      EXPECT_LT(until - spent, (first + 1) * 0.1) << budget;
+    } else {
+      EXPECT_GT(until - spent, 0) << "reached the precision within the time";
+    }
+    // The rounds added are in the table after the others, numbered on.
+    std::vector<double> ratios = rb::round_log_ratios(table, labels, results::Test::bytewise_read,
+                                                      results::Scope::single, "b");
+    EXPECT_EQ(ratios.size(), static_cast<std::size_t>(noisy.rounds));
   }
 }
 

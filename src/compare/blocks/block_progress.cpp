@@ -61,14 +61,16 @@ void BlockProgress::round(int figure, const engine::FigureRecord& record) {
   drawn_at_ = now;
 }
 
-void BlockProgress::settled(int figure, const engine::FigureRecord& record) {
-  estimate_.settled(static_cast<std::size_t>(figure - 1), record);
+void BlockProgress::settled(int figure, const engine::FigureRecord& record,
+                            bool short_of_precision) {
+  estimate_.settled(static_cast<std::size_t>(figure - 1), record, short_of_precision);
   if (terminal_) return;
   char took[32];
   std::snprintf(took, sizeof took, "%.1f", record.seconds);
   err_ << "figure " << figure << " of " << figures_ << " " << results::test_name(record.test) << " "
        << results::scope_name(record.scope) << (record.latency ? " latency" : "") << ": "
-       << record.rounds << " rounds in " << took << " s\n"
+       << record.rounds << " rounds in " << took << " s"
+       << (record.extensions > 0 ? ", taken up again for the precision" : "") << "\n"
        << std::flush;
 }
 

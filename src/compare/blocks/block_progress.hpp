@@ -31,8 +31,10 @@ class BlockProgress {
 
   // After each round of figure (from 1).
   void round(int figure, const engine::FigureRecord& record);
-  // When a figure is settled.
-  void settled(int figure, const engine::FigureRecord& record);
+  // When a figure is settled, or settled again after further stages;
+  // short_of_precision: whether its interval is still wider than the
+  // precision.
+  void settled(int figure, const engine::FigureRecord& record, bool short_of_precision);
   // Clears the line before other text is printed.
   void clear();
 

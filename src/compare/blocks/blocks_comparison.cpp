@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "compare/benchmark_path.hpp"
@@ -31,6 +33,7 @@
 #include "compare/signals.hpp"
 #include "engine/block_runner.hpp"
 #include "engine/budget.hpp"
+#include "engine/extension_pass.hpp"
 #include "engine/figure_plan.hpp"
 #include "engine/figure_rounds.hpp"
 #include "engine/latency_work.hpp"
@@ -144,17 +147,64 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
 }
 
 // How the measuring ended, beyond what the comparison holds: the first
-// failure.
+// failure, and whether it came in a figure's further stages.
 struct Measured {
   std::string failure;
+  bool in_extension = false;
 };
+
+// The rate figures' time left given to those short of the precision
+// (engine/extension_pass.hpp), each taken up by blocks of its own at the
+// count its calibration set, after a warm-up round left out.
+void extend_short_figures(const BlocksOptions& asked, const std::vector<engine::Place>& places,
+                          const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
+                          results::blocks::BlocksComparison& comparison,
+                          std::vector<engine::TakenFigure>& taken,
+                          const std::function<double()>& time_left, Measured& measured) {
+  engine::ExtensionHooks hooks;
+  hooks.resume = [&](const engine::TakenFigure& figure) -> engine::RoundSource {
+    const engine::PlannedFigure& planned = plan[figure.index];
+    auto blocks = std::make_shared<engine::FigureBlocks>(places, *planned.test, planned.threads,
+                                                         asked.block_seconds, interrupted_now);
+    auto warm = std::make_shared<bool>(false);
+    const std::int64_t count = figure.count;
+    return [blocks, warm, count](int number) {
+      double warm_seconds = 0;
+      if (!*warm) {
+        *warm = true;
+        engine::RoundResult result = blocks->resume(count, number);
+        if (!result.failure.empty() || result.interrupted) return result;
+        warm_seconds = result.wall_seconds;
+      }
+      engine::RoundResult result = blocks->round(number);
+      result.wall_seconds += warm_seconds;
+      return result;
+    };
+  };
+  hooks.interrupted = interrupted_now;
+  hooks.after_round = [&](const engine::TakenFigure& figure) {
+    progress.round(static_cast<int>(figure.index) + 1, figure.record);
+  };
+  hooks.settled = [&](const engine::TakenFigure& figure, bool short_of_precision) {
+    progress.settled(static_cast<int>(figure.index) + 1, figure.record, short_of_precision);
+  };
+  engine::extend_short_figures(taken, comparison.directories, comparison.settings, time_left,
+                               comparison.blocks, hooks);
+  for (const engine::TakenFigure& figure : taken) {
+    if (!figure.record.failure.empty()) {
+      measured.failure = figure.record.failure;
+      measured.in_extension = true;
+    }
+  }
+}
 
 // Measures the plan's figures in order until one fails or a signal
 // comes. The rate figures share the part of the budget the latency
 // figures leave them, the latency figures what is left after the rate
 // figures; a figure whose first stage the time left cannot hold is not
 // begun, and the comparison records it, as it records one the time ends
-// early.
+// early. Between the rate figures and the latency figures, what the rate
+// figures left of their part goes to those short of the precision.
 Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::Place>& places,
                          const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
                          results::blocks::BlocksComparison& comparison) {
@@ -169,10 +219,20 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
   const double rates_until = engine::rate_budget(asked.time_seconds, d, asked.block_seconds,
                                                  asked.latency, comparison.threads);
   Measured measured;
-  for (std::size_t i = 0; i < plan.size(); i++) {
+  std::vector<engine::TakenFigure> taken;
+  bool extended = false;
+  for (std::size_t i = 0; i <= plan.size(); i++) {
     if (interrupted_now()) break;
+    const bool rate = i < plan.size() && plan[i].kind == engine::FigureKind::rate;
+    if (!rate && !extended) {
+      extended = true;
+      extend_short_figures(
+          asked, places, plan, progress, comparison, taken, [&] { return rates_until - spent(); },
+          measured);
+      if (!measured.failure.empty() || interrupted_now()) break;
+    }
+    if (i == plan.size()) break;
     const engine::PlannedFigure& figure = plan[i];
-    const bool rate = figure.kind == engine::FigureKind::rate;
     const int number = static_cast<int>(i) + 1;
     const double until = rate ? rates_until : asked.time_seconds;
     auto time_left = [&] { return until - spent(); };
@@ -213,7 +273,10 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
       unfinished.push_back({figure.test->words, figure.scope(), record.rounds, std::max(0.0, left),
                             needed, rate ? 0 : record.planned});
     }
-    progress.settled(number, record);
+    const bool more = rate && engine::wants_more(record, comparison.blocks, comparison.directories,
+                                                 comparison.settings);
+    if (rate && record.complete()) taken.push_back({i, record, blocks.count()});
+    progress.settled(number, record, more);
   }
   return measured;
 }
@@ -234,7 +297,10 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
   }
   if (!measured.failure.empty()) {
     err << program << ": a call failed in a block: " << measured.failure
-        << "; that figure and the ones after it were not measured\n";
+        << (measured.in_extension
+                ? "; the rounds added to that figure after its planned ones were dropped, and "
+                  "nothing more was measured\n"
+                : "; that figure and the ones after it were not measured\n");
     status = exit_run_failed;
   }
   take_pending_signals();

@@ -29,9 +29,10 @@ EndEstimate::EndEstimate(std::span<const engine::PlannedFigure> plan, double rat
       budget_(budget),
       known_(plan.size()) {}
 
-void EndEstimate::settled(std::size_t index, const engine::FigureRecord& record) {
+void EndEstimate::settled(std::size_t index, const engine::FigureRecord& record,
+                          bool short_of_precision) {
   if (index >= known_.size()) return;
-  known_[index] = {record.planned > 0, record.seconds};
+  known_[index] = {record.planned > 0, record.seconds, short_of_precision};
 }
 
 double EndEstimate::ratio_for(std::size_t index, const std::vector<Known>& known) const {
@@ -84,8 +85,11 @@ std::optional<double> EndEstimate::seconds_left(std::size_t index,
       latency_unplanned = true;
     }
   }
+  const bool extending = std::any_of(known_.begin(), known_.end(),
+                                     [](const Known& k) { return k.short_of_precision; });
   double end = spent;
   if (rates_left) end = std::min(spent + rates, std::max(spent, rates_until_));
+  if (extending && (rates_left || rate_now)) end = std::max(spent, rates_until_);
   if (latency_unplanned) {
     end = std::max(end, budget_);
   } else if (!rate_now) {

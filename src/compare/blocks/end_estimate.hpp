@@ -12,6 +12,9 @@
 // that adds up to; the latency figures fill what the rate figures leave of
 // the budget (each takes as many whole first stages as its share holds),
 // so while one is not yet planned the comparison ends with the budget.
+// Once a settled rate figure is short of the precision, the rate figures
+// end by their part of the budget: what the others leave goes to it in
+// further stages.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +33,9 @@ class EndEstimate {
   // (engine::rate_budget); budget: the whole comparison's.
   EndEstimate(std::span<const engine::PlannedFigure> plan, double rates_until, double budget);
 
-  // The figure at index in the plan has ended with this record.
-  void settled(std::size_t index, const engine::FigureRecord& record);
+  // The figure at index in the plan has ended with this record, still
+  // short of the precision or not.
+  void settled(std::size_t index, const engine::FigureRecord& record, bool short_of_precision);
 
   // The seconds the comparison has left, spent seconds into its measuring,
   // with the figure at index where record says; nothing until some
@@ -44,6 +48,7 @@ class EndEstimate {
   struct Known {
     bool planned = false;
     double seconds = 0;
+    bool short_of_precision = false;
   };
 
   // Measured over expected time of the rate figures like figure index,

@@ -28,17 +28,19 @@ std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, con
   const std::vector<std::string>& directories = comparison.directories;
   const int d = static_cast<int>(directories.size());
   ShortOfPrecision found;
-  found.wanted_rounds = plan_rounds(comparison.blocks, row.test, row.scope, directories,
-                                    comparison.settings, std::numeric_limits<int>::max());
+  if (e.rounds_to_precision) {
+    found.wanted_rounds = std::max(
+        *e.rounds_to_precision, plan_rounds(comparison.blocks, row.test, row.scope, directories,
+                                            comparison.settings, std::numeric_limits<int>::max()));
+  }
   const auto stage = static_cast<std::size_t>(first_stage_rounds(d));
   const double first_variance = ratios.size() >= stage ? batch_variance(ratios.first(stage), d) : 0;
   found.variance_growth = first_variance > 0 ? e.variance / first_variance : 0;
   const auto stalled = [&](std::size_t i) { return i < stalls.size() ? stalls[i] : 0; };
   found.stalled_rounds = stalled(0) + stalled(row.group);
-  found.reason = found.stalled_rounds > 0         ? ShortReason::stall
-                 : row.drift && row.drift->moved  ? ShortReason::drift
-                 : e.rounds < found.wanted_rounds ? ShortReason::time
-                                                  : ShortReason::variance;
+  found.reason = found.stalled_rounds > 0        ? ShortReason::stall
+                 : row.drift && row.drift->moved ? ShortReason::drift
+                                                 : ShortReason::time;
   return found;
 }
 

@@ -27,14 +27,18 @@ enum class FigureState {
 };
 
 // Why a figure's interval did not reach the precision aimed at, as far
-// as its blocks tell: a stall in its rounds; the time, when it has fewer
-// rounds than its first stage asked for; else its rounds after the first
-// stage varied more than the first stage that planned them.
-enum class ShortReason { stall, drift, time, variance };
+// as its blocks tell: a stall in its rounds; a drift of its ratio; else
+// the time, which did not hold the rounds its variance asks for (the
+// comparison gives its time left to the figures short of the precision,
+// so a longer --time gives them more).
+enum class ShortReason { stall, drift, time };
 
 struct ShortOfPrecision {
   ShortReason reason = ShortReason::time;
-  int wanted_rounds = 0;       // what its first stage asked for, the time aside
+  // The rounds the precision asks for at the estimate's variance, in
+  // whole first stages (never fewer than its first stage planned); 0
+  // when no int counts them.
+  int wanted_rounds = 0;
   double variance_growth = 0;  // the estimate's variance over the first stage's
   int stalled_rounds = 0;      // in the directory and the reference
 };

@@ -276,6 +276,29 @@ int plan_rounds(std::span<const Block> blocks, Test test, Scope scope,
   return planned;
 }
 
+int extended_rounds(std::span<const Block> blocks, Test test, Scope scope,
+                    std::span<const std::string> directories, const Settings& settings, int rounds,
+                    int affordable_rounds) {
+  const int d = static_cast<int>(directories.size());
+  const int family = family_size(d);
+  const int step = first_stage_rounds(d);
+  if (family == 0 || rounds < step) return rounds;
+  const int cap = std::max(rounds, affordable_rounds / step * step);
+  int wanted = rounds;
+  for (std::size_t i = 1; i < directories.size(); i++) {
+    std::vector<double> ratios = round_log_ratios(blocks, directories, test, scope, directories[i]);
+    if (ratios.size() < static_cast<std::size_t>(rounds)) return rounds;
+    ratios.resize(static_cast<std::size_t>(rounds));
+    const Estimate e = estimate(ratios, settings, family, d);
+    if (!e.bounded) continue;
+    // An endless number of rounds (a variance no count of rounds brings
+    // within the precision) takes all that is affordable.
+    if (e.reached_percent > settings.precision_percent)
+      wanted = std::max(wanted, e.rounds_to_precision.value_or(cap));
+  }
+  return std::min(wanted, cap);
+}
+
 namespace {
 
 // Stalled rounds per directory, for the blocks that pass the filter.

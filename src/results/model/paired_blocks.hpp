@@ -169,6 +169,17 @@ int plan_rounds(std::span<const Block> blocks, Test test, Scope scope,
                 std::span<const std::string> directories, const Settings& settings,
                 int affordable_rounds);
 
+// The rounds a figure takes in all when more are added after the ones
+// it has (rounds, the usable rounds of every directory so far), decided
+// from those rounds alone: for the directory that needs the most, the
+// whole first stages that bring its estimate's half-width within the
+// precision at the estimate's variance, capped by affordable_rounds
+// (rounded down to whole first stages); never fewer than rounds. What the
+// added rounds measure cannot change their number.
+int extended_rounds(std::span<const Block> blocks, Test test, Scope scope,
+                    std::span<const std::string> directories, const Settings& settings, int rounds,
+                    int affordable_rounds);
+
 // A block that took more than this many times its figure's median block
 // in its directory (the machine stopped or starved the process) marks its
 // round as a stall.

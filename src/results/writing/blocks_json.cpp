@@ -94,8 +94,7 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
       Json short_of;
       short_of["reason"] = s.reason == ShortReason::stall   ? "stall"
                            : s.reason == ShortReason::drift ? "drift"
-                           : s.reason == ShortReason::time  ? "time"
-                                                            : "variance";
+                                                            : "time";
       short_of["wanted_rounds"] = s.wanted_rounds;
       short_of["variance_growth"] = number(s.variance_growth);
       short_of["stalled_rounds"] = s.stalled_rounds;

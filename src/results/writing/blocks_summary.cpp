@@ -98,12 +98,17 @@ void write_short_of_precision(std::ostream& out, const BlocksComparison& compari
         out << "a drift: its ratio moved while it was measured)";
         break;
       case ShortReason::time:
-        out << "the time: its share held " << figure.estimate->estimate.rounds << " of the "
-            << s.wanted_rounds << " rounds its first stage asked for)";
-        break;
-      case ShortReason::variance:
-        out << "its rounds varied " << format_significant(s.variance_growth, 2)
-            << " times as much as the first stage that planned them)";
+        out << "the time: the budget held " << figure.estimate->estimate.rounds << " of the ";
+        if (s.wanted_rounds > 0) {
+          out << s.wanted_rounds << " rounds its variance asks for";
+        } else {
+          out << "rounds its variance asks for, more than can be counted";
+        }
+        if (s.variance_growth >= 2) {
+          out << "; its rounds varied " << format_significant(s.variance_growth, 2)
+              << " times as much as its first stage";
+        }
+        out << ")";
         break;
     }
     out << ".\n";

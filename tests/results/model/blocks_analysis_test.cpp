@@ -172,9 +172,8 @@ TEST(BlocksAnalysis, ALatencyFigureASignalCameWithinIsToldSo) {
 }
 
 // A figure whose interval is wider than the precision says why, from its
-// blocks: a stall; the time, when it has fewer rounds than its first stage
-// asked for; else its later rounds varying more than the first stage
-// that planned them.
+// blocks: a stall; else the time, with the rounds its variance asks for
+// (the first stage's plan, or more when its later rounds varied more).
 TEST(BlocksAnalysis, AFigureShortOfThePrecisionSaysWhy) {
   // The hand-worked figures at the default 5 %: half-width 13.5 %, and
   // their first stage asks for 140 rounds.
@@ -190,8 +189,9 @@ TEST(BlocksAnalysis, AFigureShortOfThePrecisionSaysWhy) {
   EXPECT_EQ(stalled->short_of_precision->stalled_rounds, 1);
 
   // A first stage of small spread that asks for no more rounds, then 20
-  // rounds that swing: the interval widens past a 1 % aim, and the
-  // variance did it, not the time.
+  // rounds that swing: the interval widens past a 1 % aim, and the rounds
+  // asked for are those of the larger variance, far more than the first
+  // stage planned.
   blocks::BlocksComparison swinging;
   swinging.directories = {"a", "b"};
   swinging.threads = 1;
@@ -204,8 +204,10 @@ TEST(BlocksAnalysis, AFigureShortOfThePrecisionSaysWhy) {
   const blocks::FigureRow* row = swung.find(FigureTest::files_streams, Scope::single, "b");
   ASSERT_TRUE(row && row->estimate);
   ASSERT_TRUE(row->short_of_precision) << row->estimate->estimate.reached_percent;
-  EXPECT_EQ(row->short_of_precision->reason, blocks::ShortReason::variance);
-  EXPECT_EQ(row->short_of_precision->wanted_rounds, 20);
+  EXPECT_EQ(row->short_of_precision->reason, blocks::ShortReason::time);
+  EXPECT_EQ(row->short_of_precision->wanted_rounds,
+            row->estimate->estimate.rounds_to_precision.value_or(-1));
+  EXPECT_GT(row->short_of_precision->wanted_rounds, 1000);
   EXPECT_GT(row->short_of_precision->variance_growth, 100);
   // Within the precision: nothing to say.
   swinging.settings.precision_percent = 50;

@@ -111,7 +111,7 @@ TEST(BlocksSummary, GroupsMethodAndOneRowPerFigure) {
   EXPECT_EQ(rows, 12);
   EXPECT_EQ(short_of, 2) << summary;
   EXPECT_NE(summary.find("\nShort of +-5%: bytewise-write overall [1] vs [2] at +-13.5% (the "
-                         "time: its share held 20 of the 140 rounds its first stage asked "
+                         "time: the budget held 20 of the 140 rounds its variance asks "
                          "for).\n"),
             std::string::npos)
       << summary;
