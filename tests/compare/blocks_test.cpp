@@ -474,4 +474,32 @@ TEST(Blocks, TheTimeLeftGoesToTheFiguresShortOfThePrecision) {
   }
 }
 
+// A call failing in a further stage drops that stage's rows and keeps the
+// figure's rounds before it; a signal keeps the stage's complete rounds.
+TEST(Blocks, AFailedFurtherStageLeavesTheRoundsBeforeIt) {
+  const std::vector<std::string> labels{"a", "b"};
+  rb::Settings settings;
+  RoundSource noisy = seeded_rounds(8, 1, 0.3, 0.3, 0, 0.1);
+  for (bool fail : {true, false}) {
+    std::vector<rb::Block> table;
+    FigureRecord record = run_figure(noisy, results::Test::bytewise_read, results::Scope::single,
+                                     labels, settings, 4.2, {}, table, {});
+    ASSERT_TRUE(record.complete());
+    const std::size_t before = table.size();
+    const int stop_at = record.rounds + 5;
+    extend_figure(
+        [&](int number) {
+          if (number < stop_at) return noisy(number);
+          RoundResult stop;
+          if (fail) stop.failure = "bytewise-read in b: a read failed or came up short";
+          stop.interrupted = !fail;
+          return stop;
+        },
+        record, record.rounds + 20, {}, table, {});
+    EXPECT_EQ(record.failure.empty(), !fail);
+    EXPECT_EQ(table.size(), fail ? before : before + 4 * 4) << fail;
+    EXPECT_FALSE(record.complete());
+  }
+}
+
 }  // namespace

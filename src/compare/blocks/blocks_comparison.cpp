@@ -298,8 +298,8 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
   if (!measured.failure.empty()) {
     err << program << ": a call failed in a block: " << measured.failure
         << (measured.in_extension
-                ? "; the rounds added to that figure after its planned ones were dropped, and "
-                  "nothing more was measured\n"
+                ? "; the further stage that figure was given was dropped (its rounds before "
+                  "it stay), and nothing more was measured\n"
                 : "; that figure and the ones after it were not measured\n");
     status = exit_run_failed;
   }
