@@ -263,9 +263,14 @@ elapsed() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN {printf "%.3f", e - s}'; 
 # Three stall moments, uniform within 5 % to 95 % of the stall window, sorted,
 # and at least 3 s apart (a 2 s stop and a second of running) so the
 # comparison sees three separate stalls; a budget too short for that
-# after many draws keeps the last draw as it is.
+# after many draws keeps the last draw as it is. Seeded from /dev/urandom,
+# below 2^31: mawk takes every larger seed as one and the same, so the
+# former seed, $RANDOM$RANDOM (up to 3276732767), gave many comparisons the
+# same moments.
 stall_moments() {
-  awk -v b="$stall_window" -v seed="$RANDOM$RANDOM" 'BEGIN {
+  local seed
+  seed=$(($(od -An -N4 -tu4 /dev/urandom) % 2147483647))
+  awk -v b="$stall_window" -v seed="$seed" 'BEGIN {
     srand(seed)
     for (try = 0; try < 1000; try++) {
       for (i = 1; i <= 3; i++) m[i] = b * (0.05 + 0.9 * rand())
