@@ -78,6 +78,35 @@ void into_the_blocks(const fs::path& directory) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
+// Waits until the first figure is past its round 0 and into the rounds
+// it planned: its work subdirectory holds a round subdirectory numbered 2
+// or more (a round's is kept until the round after it is done).
+void into_the_planned_rounds(const fs::path& directory) {
+  auto past_round_0 = [&] {
+    std::error_code error;
+    for (const auto& work : fs::directory_iterator(directory, error)) {
+      for (const auto& round : fs::directory_iterator(work.path(), error)) {
+        const std::string name = round.path().filename().string();
+        if (name.starts_with("round-") && name.find_first_not_of("0123456789", 6) == name.npos &&
+            name.size() > 6 && std::stoi(name.substr(6)) >= 2)
+          return true;
+      }
+    }
+    return false;
+  };
+  for (int i = 0; i < 10000 && !past_round_0(); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Into the first figure's planned rounds, then the process stopped
+// (SIGSTOP) for this long.
+void stopped_in_the_rounds(const fs::path& directory, pid_t pid, int milliseconds) {
+  into_the_planned_rounds(directory);
+  ::kill(pid, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  ::kill(pid, SIGCONT);
+}
+
 // Into the blocks, then the process stopped (SIGSTOP) for this long.
 void stopped_in_the_blocks(const fs::path& directory, pid_t pid, int milliseconds) {
   into_the_blocks(directory);
@@ -86,14 +115,16 @@ void stopped_in_the_blocks(const fs::path& directory, pid_t pid, int millisecond
   ::kill(pid, SIGCONT);
 }
 
-// Stopped (SIGSTOP) past its whole time inside a latency figure: the time
-// runs out within the rounds that figure's round 0 planned, comparison.json
+// Stopped (SIGSTOP) past its whole time inside the first latency figure's
+// planned rounds (not on a guess of when they run, which a slow build
+// missed): the time runs out within the rounds that figure's round 0
+// planned, comparison.json
 // records it with its rounds and plan, and one line of the table tells it.
 TEST_F(LatencyCli, AFigureTheTimeCutsShortIsRecordedAndTold) {
   auto result =
       run_compare({"--latency", "--threads", "1", "--block-seconds", "0.002", "--time", "2s",
                    "--out", out_.string(), a_.string()},
-                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_blocks(a_, pid, 2200); });
+                  {}, temp_.path(), [&](pid_t pid) { stopped_in_the_rounds(a_, pid, 2200); });
   // Measured in part, which is not status 0.
   ASSERT_EQ(result.status, 3) << result.err;
   const std::string json = test_support::read_file(out_ / "comparison.json");
