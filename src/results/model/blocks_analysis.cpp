@@ -38,8 +38,12 @@ std::optional<ShortOfPrecision> short_of(const BlocksComparison& comparison, con
   found.variance_growth = first_variance > 0 ? e.variance / first_variance : 0;
   const auto stalled = [&](std::size_t i) { return i < stalls.size() ? stalls[i] : 0; };
   found.stalled_rounds = stalled(0) + stalled(row.group);
+  const bool swings =
+      found.variance_growth >= swing_growth &&
+      (found.wanted_rounds == 0 || found.wanted_rounds > swing_rounds_factor * e.rounds);
   found.reason = found.stalled_rounds > 0        ? ShortReason::stall
                  : row.drift && row.drift->moved ? ShortReason::drift
+                 : swings                        ? ShortReason::swings
                                                  : ShortReason::time;
   return found;
 }

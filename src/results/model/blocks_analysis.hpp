@@ -27,11 +27,17 @@ enum class FigureState {
 };
 
 // Why a figure's interval did not reach the precision aimed at, as far
-// as its blocks tell: a stall in its rounds; a drift of its ratio; else
-// the time, which did not hold the rounds its variance asks for (the
-// comparison gives its time left to the figures short of the precision,
-// so a longer --time gives them more).
-enum class ShortReason { stall, drift, time };
+// as its blocks tell: a stall in its rounds; a drift of its ratio; swings
+// of its ratio slower than its first stage could see (its rounds varied
+// swing_growth times as much as its first stage or more, and the
+// precision asks for over swing_rounds_factor times the rounds it has:
+// more time narrows it little); else the time, which did not hold the
+// rounds its variance asks for (the comparison gives its time left to the
+// figures short of the precision, so a longer --time gives them more).
+enum class ShortReason { stall, drift, swings, time };
+
+inline constexpr double swing_growth = 4;
+inline constexpr double swing_rounds_factor = 10;
 
 struct ShortOfPrecision {
   ShortReason reason = ShortReason::time;

@@ -92,9 +92,10 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
     if (row.short_of_precision) {
       const ShortOfPrecision& s = *row.short_of_precision;
       Json short_of;
-      short_of["reason"] = s.reason == ShortReason::stall   ? "stall"
-                           : s.reason == ShortReason::drift ? "drift"
-                                                            : "time";
+      short_of["reason"] = s.reason == ShortReason::stall    ? "stall"
+                           : s.reason == ShortReason::drift  ? "drift"
+                           : s.reason == ShortReason::swings ? "swings"
+                                                             : "time";
       short_of["wanted_rounds"] = s.wanted_rounds;
       short_of["variance_growth"] = number(s.variance_growth);
       short_of["stalled_rounds"] = s.stalled_rounds;

@@ -78,6 +78,11 @@ void write_drifts(std::ostream& out, const BlocksAnalysis& analysis) {
   }
 }
 
+// How many times as much, in two figures below 10 and whole above.
+std::string times_text(double times) {
+  return times < 10 ? format_significant(times, 2) : std::to_string(std::llround(times));
+}
+
 // A line for each figure whose interval is wider than the precision
 // aimed at, with why, as its blocks tell it.
 void write_short_of_precision(std::ostream& out, const BlocksComparison& comparison,
@@ -97,6 +102,11 @@ void write_short_of_precision(std::ostream& out, const BlocksComparison& compari
       case ShortReason::drift:
         out << "a drift: its ratio moved while it was measured)";
         break;
+      case ShortReason::swings:
+        out << "swings: its ratio moves over longer spans than its first stage saw, its rounds "
+               "varying "
+            << times_text(s.variance_growth) << " times as much, and more time narrows it little)";
+        break;
       case ShortReason::time:
         out << "the time: the budget held " << figure.estimate->estimate.rounds << " of the ";
         if (s.wanted_rounds > 0) {
@@ -105,7 +115,7 @@ void write_short_of_precision(std::ostream& out, const BlocksComparison& compari
           out << "rounds its variance asks for, more than can be counted";
         }
         if (s.variance_growth >= 2) {
-          out << "; its rounds varied " << format_significant(s.variance_growth, 2)
+          out << "; its rounds varied " << times_text(s.variance_growth)
               << " times as much as its first stage";
         }
         out << ")";

@@ -204,11 +204,21 @@ TEST(BlocksAnalysis, AFigureShortOfThePrecisionSaysWhy) {
   const blocks::FigureRow* row = swung.find(FigureTest::files_streams, Scope::single, "b");
   ASSERT_TRUE(row && row->estimate);
   ASSERT_TRUE(row->short_of_precision) << row->estimate->estimate.reached_percent;
-  EXPECT_EQ(row->short_of_precision->reason, blocks::ShortReason::time);
+  // Its rounds varied over a hundred times as much as its first stage and
+  // the precision asks for far more than ten times its rounds: its ratio
+  // swings, and more time narrows it little.
+  EXPECT_EQ(row->short_of_precision->reason, blocks::ShortReason::swings);
   EXPECT_EQ(row->short_of_precision->wanted_rounds,
             row->estimate->estimate.rounds_to_precision.value_or(-1));
   EXPECT_GT(row->short_of_precision->wanted_rounds, 1000);
   EXPECT_GT(row->short_of_precision->variance_growth, 100);
+  // At a precision a few more rounds reach, the same growth is the time's.
+  swinging.settings.precision_percent = row->estimate->estimate.reached_percent * 0.8;
+  const blocks::BlocksAnalysis near = blocks::analyse(swinging);
+  const blocks::FigureRow* near_row = near.find(FigureTest::files_streams, Scope::single, "b");
+  ASSERT_TRUE(near_row->short_of_precision) << near_row->estimate->estimate.reached_percent;
+  EXPECT_LE(near_row->short_of_precision->wanted_rounds, 10 * near_row->estimate->estimate.rounds);
+  EXPECT_EQ(near_row->short_of_precision->reason, blocks::ShortReason::time);
   // Within the precision: nothing to say.
   swinging.settings.precision_percent = 50;
   EXPECT_FALSE(blocks::analyse(swinging)
