@@ -45,9 +45,11 @@ std::size_t rows_of(const std::string& text, const std::string& prefix) {
   return found;
 }
 
+// (6 s: with 3 a busy machine's team figure took 1.9 s and the last
+// figures could not begin.)
 TEST_F(LatencyCli, OneDirectoryGivesItsDistributionsAndTheToolPrintsThemAgain) {
   auto result = run_compare({"--latency", "--threads", "2", "--block-seconds", "0.002", "--time",
-                             "3s", "--out", out_.string(), a_.string()},
+                             "6s", "--out", out_.string(), a_.string()},
                             {}, temp_.path());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("One directory: its latency alone"), std::string::npos) << result.out;
