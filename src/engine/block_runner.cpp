@@ -296,31 +296,26 @@ RoundResult FigureBlocks::calibrate() {
   return result;
 }
 
-RoundResult FigureBlocks::round(int number) {
+RoundResult FigureBlocks::round(int number) { return whole_round(number, false); }
+
+RoundResult FigureBlocks::resume(std::int64_t count, int number) {
+  count_ = count;
+  RoundResult result = whole_round(number, true);
+  result.blocks.clear();
+  result.latency.clear();
+  return result;
+}
+
+RoundResult FigureBlocks::whole_round(int number, bool warm_up) {
   const auto begin = std::chrono::steady_clock::now();
   RoundResult result;
-  if (std::string problem = open_round(number); !problem.empty()) {
+  if (std::string problem = open_round(number, warm_up); !problem.empty()) {
     result.failure = problem;
     return result;
   }
   result = run_round(number);
   result.wall_seconds = since(begin);
   for (results::blocks::Block& b : result.blocks) b.round_seconds = result.wall_seconds;
-  return result;
-}
-
-RoundResult FigureBlocks::resume(std::int64_t count, int number) {
-  const auto begin = std::chrono::steady_clock::now();
-  count_ = count;
-  RoundResult result;
-  if (std::string problem = open_round(number, true); !problem.empty()) {
-    result.failure = problem;
-    return result;
-  }
-  result = run_round(number);
-  result.blocks.clear();
-  result.latency.clear();
-  result.wall_seconds = since(begin);
   return result;
 }
 

@@ -92,6 +92,8 @@ class FigureBlocks {
   // Makes the round's subdirectories (named after the round, or after
   // the warm-up round before it) and files.
   std::string open_round(int number, bool warm_up = false);
+  // open_round, then run_round, timed whole, its untimed work included.
+  RoundResult whole_round(int number, bool warm_up);
   // The round's blocks in its order, at the count set; then the round
   // before is removed.
   RoundResult run_round(int number);
