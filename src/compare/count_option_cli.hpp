@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "compare/count_option.hpp"
+#include "comparing/count_option.hpp"
 
 namespace compare {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "compare/blocks/blocks_comparison.hpp"
-#include "compare/comparison.hpp"
+#include "comparing/blocks/blocks_comparison.hpp"
+#include "comparing/comparison.hpp"
 #include "compare/count_option_cli.hpp"
-#include "compare/messages.hpp"
-#include "compare/plan.hpp"
-#include "compare/shell_word.hpp"
+#include "comparing/messages.hpp"
+#include "comparing/plan.hpp"
+#include "comparing/shell_word.hpp"
 #include "engine/budget.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"

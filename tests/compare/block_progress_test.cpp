@@ -8,8 +8,8 @@
 
 #include <sstream>
 
-#include "compare/blocks/block_progress.hpp"
-#include "compare/blocks/end_estimate.hpp"
+#include "comparing/blocks/block_progress.hpp"
+#include "comparing/blocks/end_estimate.hpp"
 #include "engine/budget.hpp"
 #include "engine/figure_plan.hpp"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compare/environment_probe.hpp"
-#include "compare/plan.hpp"
-#include "compare/preflight.hpp"
+#include "comparing/environment_probe.hpp"
+#include "comparing/plan.hpp"
+#include "comparing/preflight.hpp"
 #include "results/model/mann_whitney.hpp"
 
 namespace {

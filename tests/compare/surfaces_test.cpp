@@ -12,10 +12,10 @@
 #include <string>
 
 #include "../common/files.hpp"
-#include "compare/count_option.hpp"
-#include "compare/leftovers.hpp"
-#include "compare/shell_word.hpp"
-#include "compare/terminal_fit.hpp"
+#include "comparing/count_option.hpp"
+#include "comparing/leftovers.hpp"
+#include "comparing/shell_word.hpp"
+#include "comparing/terminal_fit.hpp"
 
 namespace {
 

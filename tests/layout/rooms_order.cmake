@@ -3,12 +3,12 @@
 # the folders ranked below it, nothing else. The order, highest first;
 # rooms of one rank know nothing of each other:
 #
-#   bench > compare, mpi, driver > engine > phases > status > report
-#         > results, state > common
+#   bench > compare, mpi, driver > comparing > engine > phases > status
+#         > report > results, state > common
 #
 #   cmake -DSOURCE_DIR=<project> -P rooms_order.cmake
-set(rooms bench:0 compare:1 mpi:1 driver:1 engine:2 phases:3 status:4 report:5 results:6
-          state:6 common:7)
+set(rooms bench:0 compare:1 mpi:1 driver:1 comparing:2 engine:3 phases:4 status:5 report:6
+          results:7 state:7 common:8)
 foreach(entry ${rooms})
   string(REPLACE ":" ";" pair "${entry}")
   list(GET pair 0 room)
