@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "compare/count_option_cli.hpp"
 #include "comparing/blocks/blocks_comparison.hpp"
 #include "comparing/comparison.hpp"
-#include "compare/count_option_cli.hpp"
 #include "comparing/messages.hpp"
 #include "comparing/plan.hpp"
 #include "comparing/shell_word.hpp"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* program = compare::program_name;
+constexpr const char* program = compare::compare_program_name;
 
 std::string help_text() {
   return results::concat(

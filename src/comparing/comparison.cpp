@@ -41,7 +41,6 @@ namespace compare {
 
 namespace {
 
-constexpr const char* program = program_name;
 constexpr std::size_t banner_limit = 512;
 constexpr std::size_t stderr_lines = 10;
 
@@ -243,7 +242,7 @@ void run_all(const Options& options, const Setup& setup, std::vector<Group>& gro
     RunEnd end = run_once(setup, group, work, environment, progress);
     progress.clear();
     if (!end.removal.empty()) {
-      err << program << ": cannot remove " << results::printable(work) << ": " << end.removal
+      err << program_name() << ": cannot remove " << results::printable(work) << ": " << end.removal
           << '\n';
     }
     if (end.work_left) tally.leftovers.push_back(work);
@@ -253,7 +252,7 @@ void run_all(const Options& options, const Setup& setup, std::vector<Group>& gro
     }
     if (!end.failure.empty()) {
       tally.any_failed = true;
-      err << program << ": run " << k + 1 << " of " << order.size() << " ("
+      err << program_name() << ": run " << k + 1 << " of " << order.size() << " ("
           << results::printable(group.target.label) << ") failed: " << end.failure << '\n';
       if (!end.stderr_tail.empty()) {
         err << "  its standard error ended with:\n" << tail_lines(end.stderr_tail, stderr_lines);
@@ -275,12 +274,13 @@ void run_all(const Options& options, const Setup& setup, std::vector<Group>& gro
 // What stopped the runs, and what they left behind.
 void report_ending(const Tally& tally, std::ostream& err) {
   if (tally.interrupted) {
-    err << program << ": interrupted by " << signal_name(tally.interrupted) << ": "
+    err << program_name() << ": interrupted by " << signal_name(tally.interrupted) << ": "
         << tally.completed << " of " << tally.total << " runs completed; the running one was "
         << "stopped and its directory removed\n";
   }
   if (!tally.leftovers.empty()) {
-    err << program << ": left in the measured directories (remove by hand once looked at):\n";
+    err << program_name()
+        << ": left in the measured directories (remove by hand once looked at):\n";
     for (const std::string& path : tally.leftovers) {
       err << "  " << results::printable(path) << '\n';
     }
@@ -309,7 +309,7 @@ bool summarise(const Options& options, const std::vector<Group>& groups, Tally& 
     std::ostringstream chart;
     results::write_svg(chart, read);
     if (std::string problem = write_regular_file(options.svg, chart.str()); !problem.empty()) {
-      err << program << ": " << results::printable(options.svg) << ": " << problem << '\n';
+      err << program_name() << ": " << results::printable(options.svg) << ": " << problem << '\n';
       tally.any_failed = true;
     }
   }
@@ -350,7 +350,7 @@ int run_comparison(const Options& options, std::ostream& out, std::ostream& err,
   take_pending_signals();
   if (!tally.interrupted) tally.interrupted = interruption();
   if (!written && tally.interrupted != SIGPIPE) {
-    err << program << ": cannot write to standard output\n";
+    err << program_name() << ": cannot write to standard output\n";
   }
   if (tally.interrupted) return 128 + tally.interrupted;
   if (!written || !tally.leftovers.empty()) return exit_run_failed;

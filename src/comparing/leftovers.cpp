@@ -1,6 +1,7 @@
 // Names parsed digit by digit; "gone" is kill(pid, 0) failing with ESRCH,
 // so a process of another user still counts as alive.
 #include "comparing/leftovers.hpp"
+#include "comparing/messages.hpp"
 
 #include <dirent.h>
 #include <signal.h>
@@ -80,7 +81,7 @@ std::vector<std::string> stale_leftovers(const std::string& directory) {
 void name_stale_leftovers(const std::vector<Target>& targets, std::ostream& err) {
   for (const Target& target : targets) {
     for (const std::string& path : stale_leftovers(target.path)) {
-      err << "ulvane-yelb-compare: " << results::printable(path)
+      err << program_name() << ": " << results::printable(path)
           << ": left by an earlier comparison that was killed (its process is gone); remove it "
              "when it is no longer needed\n";
     }

@@ -11,7 +11,11 @@
 
 namespace compare {
 
-inline constexpr const char* program_name = "ulvane-yelb-compare";
+inline constexpr const char* compare_program_name = "ulvane-yelb-compare";
+// The name every message begins with: ulvane-yelb-compare's, unless the
+// program that compares (the MPI program) set its own first.
+const char* program_name();
+void set_program_name(const char* name);
 
 // Tells the refusal on err, saying nothing was run; returns exit_refused.
 int refused(std::ostream& err, const std::string& problem);

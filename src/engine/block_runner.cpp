@@ -36,17 +36,26 @@ struct FigureBlocks::Measured {
   test_outcome outcome = outcome_measured;  // the first thread's failure, if any
   int failed_thread = -1;
   std::string problem;  // a failure no outcome names
+  bool told = false;    // problem is the whole message (a joint block's failure)
+  JointBlock joint;     // with peers, what every process's span gave
 };
 
 FigureBlocks::FigureBlocks(std::vector<Place> places, TestRow test, int threads,
-                           double block_seconds, std::function<bool()> interrupted, bool latency)
+                           double block_seconds, std::function<bool()> interrupted, bool latency,
+                           BlockPeers* peers, bool of_job)
     : places_(std::move(places)),
       test_(test),
-      threads_(threads),
+      threads_(peers != nullptr ? 0 : threads),
       block_seconds_(block_seconds),
       interrupted_(std::move(interrupted)),
       shuffle_(std::random_device{}()),
-      latency_(latency && has_latency(test.id)) {
+      latency_(latency && has_latency(test.id)),
+      peers_(peers),
+      of_job_(of_job || peers != nullptr) {
+  if (peers_ != nullptr) {
+    // A signal taken by any process stops every process at the same step.
+    interrupted_ = [peers, own = std::move(interrupted_)] { return peers->any_interrupted(own()); };
+  }
   // One worker and one buffer per thread, the same in every directory.
   const int slots = threads_ == 0 ? 1 : threads_;
   for (int n = 0; n < slots; n++) {
@@ -101,6 +110,11 @@ std::string FigureBlocks::open_round(int number, bool warm_up) {
   return "";
 }
 
+std::string FigureBlocks::opened_round(int number, bool warm_up) {
+  std::string problem = open_round(number, warm_up);
+  return peers_ != nullptr ? peers_->agree(problem) : problem;
+}
+
 void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
   if (directories.empty()) return;
   for (std::size_t p : shuffled_places()) {
@@ -118,11 +132,15 @@ void FigureBlocks::retire(std::vector<RoundDirectory>& directories) {
   directories.clear();
 }
 
+results::Scope FigureBlocks::scope() const {
+  if (of_job_) return peers_ != nullptr ? results::Scope::all_clients : results::Scope::one_client;
+  return threads_ == 0 ? results::Scope::single : results::Scope::overall;
+}
+
 std::string FigureBlocks::figure_in(std::size_t place) const {
-  return results::concat(
-      {results::test_name(test_.words), " ",
-       results::scope_name(threads_ == 0 ? results::Scope::single : results::Scope::overall),
-       latency_ ? " latency" : "", " in ", results::printable(places_[place].label)});
+  return results::concat({results::test_name(test_.words), " ", results::scope_name(scope()),
+                          latency_ ? " latency" : "", " in ",
+                          results::printable(places_[place].label)});
 }
 
 test_outcome FigureBlocks::ready(Worker& worker) const {
@@ -149,6 +167,7 @@ void FigureBlocks::gather_latency(std::size_t place) {
 std::string FigureBlocks::failure_text(std::size_t place, const Measured& m) const {
   const Worker& worker = *workers_[m.failed_thread >= 0 ? m.failed_thread : 0];
   std::string text;
+  if (m.told) return m.problem;
   if (!m.problem.empty()) {
     text = results::concat({figure_in(place), ": ", m.problem});
   } else if (worker.failure.step != nullptr) {
@@ -171,7 +190,9 @@ FigureBlocks::Measured FigureBlocks::block(std::size_t place, std::int64_t count
                                  current_[place].name, ": ", std::strerror(errno)});
     return m;
   }
-  if (threads_ != 0) {
+  if (peers_ != nullptr) {
+    m = joint_block(place, count);
+  } else if (threads_ != 0) {
     m = team_block(count);
   } else {
     Worker& worker = *workers_.front();
@@ -236,6 +257,35 @@ FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
   return m;
 }
 
+FigureBlocks::Measured FigureBlocks::joint_block(std::size_t place, std::int64_t count) {
+  Worker& worker = *workers_.front();
+  BlockTiming t;
+  t.outcome = ready(worker);
+  // Every process's untimed work is done before any span starts; a
+  // process that cannot run its span still waits, and tells after.
+  peers_->start_together();
+  if (t.outcome == outcome_measured) {
+    t = timed(worker, count);
+    finish_block(worker, test_.id, t);
+  }
+  OwnSpan own{static_cast<double>(count), t.start, t.end, t.seconds, t.rate, t.outcome, ""};
+  Measured m;
+  if (t.outcome != outcome_measured) {
+    m.outcome = t.outcome;
+    own.failure = failure_text(place, m);
+  }
+  m.joint = peers_->end_together(own);
+  m.outcome = outcome_measured;
+  if (!m.joint.failure.empty()) {
+    m.outcome = outcome_not_run;
+    m.problem = m.joint.failure;
+    m.told = true;
+  }
+  m.seconds = m.joint.seconds;
+  m.rate = m.joint.rate;
+  return m;
+}
+
 std::int64_t FigureBlocks::calibrated(std::int64_t count, double seconds) const {
   double scaled = seconds > 0 ? static_cast<double>(count) * block_seconds_ / seconds
                               : static_cast<double>(test_.largest_count);
@@ -269,7 +319,7 @@ std::string FigureBlocks::probe_count() {
 RoundResult FigureBlocks::calibrate() {
   const auto begin = std::chrono::steady_clock::now();
   RoundResult result;
-  if (std::string problem = open_round(0); !problem.empty()) {
+  if (std::string problem = opened_round(0, false); !problem.empty()) {
     result.failure = problem;
     return result;
   }
@@ -309,7 +359,7 @@ RoundResult FigureBlocks::resume(std::int64_t count, int number) {
 RoundResult FigureBlocks::whole_round(int number, bool warm_up) {
   const auto begin = std::chrono::steady_clock::now();
   RoundResult result;
-  if (std::string problem = open_round(number, warm_up); !problem.empty()) {
+  if (std::string problem = opened_round(number, warm_up); !problem.empty()) {
     result.failure = problem;
     return result;
   }
@@ -337,12 +387,18 @@ RoundResult FigureBlocks::run_round(int number) {
       result.failure = failure_text(place, m);
       return result;
     }
-    result.blocks.push_back({places_[place].label, test_.words,
-                             threads_ == 0 ? results::Scope::single : results::Scope::overall,
-                             number, static_cast<int>(position), count_, m.seconds, m.rate});
+    result.blocks.push_back({places_[place].label, test_.words, scope(), number,
+                             static_cast<int>(position), count_, m.seconds, m.rate});
+    if (peers_ != nullptr) {
+      results::blocks::Block& b = result.blocks.back();
+      b.rate_sum = m.joint.rate_sum;
+      b.last_rank = m.joint.last_rank;
+      b.slowest_to_median = m.joint.slowest_to_median;
+      b.clock_uncertainty = m.joint.clock_uncertainty;
+    }
   }
   if (latency_ && number > 0) {
-    const results::Scope scope = threads_ == 0 ? results::Scope::single : results::Scope::overall;
+    const results::Scope scope = this->scope();
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (int c = 0; c < test_.calls.count; c++) {
         results::latency::append_rows(round_latency_[p][static_cast<std::size_t>(c)],

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/tests.hpp"
+#include "engine/block_peers.hpp"
 #include "engine/block_work.hpp"
 #include "engine/test_rows.hpp"
 #include "results/model/paired_blocks.hpp"
@@ -54,8 +55,16 @@ class FigureBlocks {
  public:
   // With latency, the blocks time every call on its own (latency_work.hpp)
   // and the rounds give latency rows; their rates only set the count.
+  // With peers (not owned, outliving this), every block is one of every
+  // process of a job (threads must be 0): this process's span starts with
+  // theirs, and a block's seconds and rate are the joint block's window
+  // and aggregate, the same on every process, as are the counts set, the
+  // failures and the signals, so that every process takes the same steps.
+  // of_job: a block of an MPI job's comparison, all clients with peers,
+  // else one client (process 0 alone).
   FigureBlocks(std::vector<Place> places, TestRow test, int threads, double block_seconds,
-               std::function<bool()> interrupted, bool latency = false);
+               std::function<bool()> interrupted, bool latency = false, BlockPeers* peers = nullptr,
+               bool of_job = false);
   ~FigureBlocks();
   FigureBlocks(const FigureBlocks&) = delete;
   FigureBlocks& operator=(const FigureBlocks&) = delete;
@@ -92,6 +101,9 @@ class FigureBlocks {
   // Makes the round's subdirectories (named after the round, or after
   // the warm-up round before it) and files.
   std::string open_round(int number, bool warm_up = false);
+  // open_round, its outcome agreed with the peers when there are any.
+  std::string opened_round(int number, bool warm_up);
+  results::Scope scope() const;
   // open_round, then run_round, timed whole, its untimed work included.
   RoundResult whole_round(int number, bool warm_up);
   // The round's blocks in its order, at the count set; then the round
@@ -101,6 +113,7 @@ class FigureBlocks {
   void retire(std::vector<RoundDirectory>& directories);
   Measured block(std::size_t place, std::int64_t count);
   Measured team_block(std::int64_t count);
+  Measured joint_block(std::size_t place, std::int64_t count);
   std::string figure_in(std::size_t place) const;
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
@@ -123,6 +136,8 @@ class FigureBlocks {
   bool latency_ = false;
   // [place][call]: this round's histograms, every thread's merged.
   std::vector<std::vector<results::latency::Histogram>> round_latency_;
+  BlockPeers* peers_ = nullptr;
+  bool of_job_ = false;
 };
 
 }  // namespace engine

@@ -57,6 +57,8 @@ struct alignas(64) Worker {
 };
 
 struct BlockTiming {
+  double start = 0;  // omp_get_wtime() before the span's first call
+  double end = 0;    // and after its last
   double seconds = 0;
   double rate = 0;  // count / seconds
   test_outcome outcome = outcome_not_run;

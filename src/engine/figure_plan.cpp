@@ -8,14 +8,14 @@
 namespace engine {
 
 std::vector<PlannedFigure> plan_figures(int directories, bool latency, int threads,
-                                        double block_seconds) {
+                                        double block_seconds, bool clients) {
   std::vector<PlannedFigure> plan;
   auto add = [&](FigureKind kind) {
     for (int team : {0, threads}) {
       for (const TestRow& row : test_rows) {
         if (kind == FigureKind::latency && !has_latency(row.id)) continue;
         plan.push_back(
-            {kind, &row, team,
+            {kind, &row, team, clients,
              first_stage_estimate(row.id, directories, block_seconds, std::max(1, team))});
       }
     }

@@ -20,19 +20,24 @@ struct PlannedFigure {
   FigureKind kind = FigureKind::rate;
   const TestRow* test = nullptr;
   int threads = 0;  // 0: the single-thread scope, else the team's size
+  // Of an MPI job's comparison: threads 0 is process 0 alone (one
+  // client), 1 every process at once (all clients).
+  bool clients = false;
   // The calibration's and first stage's expected wall time.
   double first_stage_seconds = 0;
 
   results::Scope scope() const {
+    if (clients) return threads == 0 ? results::Scope::one_client : results::Scope::all_clients;
     return threads == 0 ? results::Scope::single : results::Scope::overall;
   }
 };
 
 // With two directories or more the twelve rate figures (the six tests in
 // one thread, then in the team); then, with latency, the tests that have
-// latency figures in one thread, then in the team.
+// latency figures in one thread, then in the team. With clients (an MPI
+// job's comparison, threads 1), one client, then all clients.
 std::vector<PlannedFigure> plan_figures(int directories, bool latency, int threads,
-                                        double block_seconds);
+                                        double block_seconds, bool clients = false);
 
 // The first stages of the plan's figures of this kind, added up.
 double first_stages(std::span<const PlannedFigure> plan, FigureKind kind);

@@ -97,6 +97,8 @@ void cycle_latencies(std::int64_t count, rl::Histogram* h, std::uint64_t& first,
 // The latency span's seconds and rate from its first and last readings.
 BlockTiming timing_between(std::uint64_t first, std::uint64_t last, std::int64_t count) {
   BlockTiming t;
+  t.start = static_cast<double>(first) * 1e-9;
+  t.end = static_cast<double>(last) * 1e-9;
   t.seconds = static_cast<double>(last - first) * 1e-9;
   t.rate = t.seconds > 0 ? static_cast<double>(count) / t.seconds : 0;
   return t;

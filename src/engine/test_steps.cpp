@@ -51,8 +51,7 @@ test_outcome copy_not_removed(Worker& w, const char* step) {
 template <typename Work>
 BlockTiming timed(double done, Work&& work) {
   BlockTiming t;
-  double start = 0, end = 0;
-  timed_span(start, end, t.seconds, t.rate, done, work);
+  timed_span(t.start, t.end, t.seconds, t.rate, done, work);
   return t;
 }
 

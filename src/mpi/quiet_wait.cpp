@@ -3,14 +3,18 @@
 
 #include <ctime>
 
-void wait_quietly(MPI_Comm comm) {
-  MPI_Request request = MPI_REQUEST_NULL;
-  MPI_Ibarrier(comm, &request);
+void wait_quietly(MPI_Request& request, long pause_ns) {
   int done = 0;
   MPI_Test(&request, &done, MPI_STATUS_IGNORE);
   while (done == 0) {
-    const timespec pause{0, 1000000};
+    const timespec pause{0, pause_ns};
     nanosleep(&pause, nullptr);
     MPI_Test(&request, &done, MPI_STATUS_IGNORE);
   }
+}
+
+void wait_quietly(MPI_Comm comm) {
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibarrier(comm, &request);
+  wait_quietly(request, 1000000);
 }

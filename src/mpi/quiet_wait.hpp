@@ -10,3 +10,6 @@
 // has arrived. It adds up to a millisecond after the last arrival, so it
 // is for waits outside the timed spans, where no start has to be in step.
 void wait_quietly(MPI_Comm comm);
+
+// Waits for a non-blocking operation, sleeping pause_ns between its tests.
+void wait_quietly(MPI_Request& request, long pause_ns);

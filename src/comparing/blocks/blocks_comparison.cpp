@@ -46,8 +46,6 @@ namespace compare::blocks {
 
 namespace {
 
-constexpr const char* program = program_name;
-
 struct Directory {
   Target target;
   std::string folder;  // OUT/<label>
@@ -88,7 +86,8 @@ void remove_work_directories(std::vector<Directory>& directories, int home,
     d.fd = -1;
     if (d.work.empty()) continue;
     if (std::string problem = remove_tree(d.work); !problem.empty()) {
-      err << program << ": cannot remove " << results::printable(d.work) << ": " << problem << '\n';
+      err << program_name() << ": cannot remove " << results::printable(d.work) << ": " << problem
+          << '\n';
       leftovers.push_back(d.work);
     }
   }
@@ -104,7 +103,7 @@ bool record_environments(const std::vector<Directory>& directories,
 }
 
 void tell_leftovers(std::ostream& err, const std::vector<std::string>& leftovers) {
-  err << program << ": left in the measured directories (remove by hand once looked at):\n";
+  err << program_name() << ": left in the measured directories (remove by hand once looked at):\n";
   for (const std::string& path : leftovers) err << "  " << results::printable(path) << '\n';
 }
 
@@ -123,7 +122,7 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
     return problem;
   }
   const std::string found_self = own_path();
-  const std::string self = found_self.empty() ? program : found_self;
+  const std::string self = found_self.empty() ? program_name() : found_self;
   for (const Target& target : preflight.targets) {
     if (std::string problem = claim.make_folder(target.label); !problem.empty()) {
       claim.undo();
@@ -134,7 +133,7 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
         probe_environment(target.path, target.device, target.free_bytes);
     environment.threads = static_cast<std::uint64_t>(threads);
     environment.benchmark = self;
-    environment.banner = results::concat({program, " ", options.version});
+    environment.banner = results::concat({program_name(), " ", options.version});
     environment.command_line = options.command_line;
     environments.push_back(std::move(environment));
     directories.push_back(std::move(d));
@@ -145,6 +144,46 @@ std::string prepare_output(const Options& options, const Preflight& preflight, i
   }
   return "";
 }
+
+// A figure's blocks, each step told first to the other processes of a
+// job when there are any: a one-client figure's only its beginning (the
+// others then wait), an all-clients figure's every step, which every
+// process then takes with its own blocks.
+class LedBlocks {
+ public:
+  LedBlocks(const std::vector<engine::Place>& places, const engine::PlannedFigure& planned,
+            std::size_t index, double block_seconds, bool latency, Clients* clients)
+      : clients_(clients),
+        shared_(clients != nullptr && planned.threads > 0),
+        begun_(begin(clients, index)),
+        blocks_(places, *planned.test, planned.threads, block_seconds, interrupted_now, latency,
+                shared_ ? clients->peers() : nullptr, clients != nullptr) {}
+
+  engine::RoundResult next(int number) {
+    if (shared_) clients_->order({number == 0 ? Order::calibrate : Order::round, 0, number});
+    return blocks_.next(number);
+  }
+  engine::RoundResult round(int number) {
+    if (shared_) clients_->order({Order::round, 0, number});
+    return blocks_.round(number);
+  }
+  engine::RoundResult resume(std::int64_t count, int number) {
+    if (shared_) clients_->order({Order::resume, 0, number, count});
+    return blocks_.resume(count, number);
+  }
+  std::int64_t count() const { return blocks_.count(); }
+
+ private:
+  // The others told of the figure before any blocks are made.
+  static bool begin(Clients* clients, std::size_t index) {
+    if (clients != nullptr) clients->order({Order::begin_figure, static_cast<std::int32_t>(index)});
+    return true;
+  }
+  Clients* clients_;
+  bool shared_;
+  bool begun_;
+  engine::FigureBlocks blocks_;
+};
 
 // How the measuring ended, beyond what the comparison holds: the first
 // failure, and whether it came in a figure's further stages.
@@ -160,12 +199,13 @@ void extend_short_figures(const BlocksOptions& asked, const std::vector<engine::
                           const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
                           results::blocks::BlocksComparison& comparison,
                           std::vector<engine::TakenFigure>& taken,
-                          const std::function<double()>& time_left, Measured& measured) {
+                          const std::function<double()>& time_left, Clients* clients,
+                          const std::function<void()>& keep_current, Measured& measured) {
   engine::ExtensionHooks hooks;
   hooks.resume = [&](const engine::TakenFigure& figure) -> engine::RoundSource {
     const engine::PlannedFigure& planned = plan[figure.index];
-    auto blocks = std::make_shared<engine::FigureBlocks>(places, *planned.test, planned.threads,
-                                                         asked.block_seconds, interrupted_now);
+    auto blocks = std::make_shared<LedBlocks>(places, planned, figure.index, asked.block_seconds,
+                                              false, clients);
     auto warm = std::make_shared<bool>(false);
     const std::int64_t count = figure.count;
     return [blocks, warm, count](int number) {
@@ -184,6 +224,7 @@ void extend_short_figures(const BlocksOptions& asked, const std::vector<engine::
   hooks.interrupted = interrupted_now;
   hooks.after_round = [&](const engine::TakenFigure& figure) {
     progress.round(static_cast<int>(figure.index) + 1, figure.record);
+    keep_current();
   };
   hooks.settled = [&](const engine::TakenFigure& figure, bool short_of_precision) {
     progress.settled(static_cast<int>(figure.index) + 1, figure.record, short_of_precision);
@@ -207,7 +248,8 @@ void extend_short_figures(const BlocksOptions& asked, const std::vector<engine::
 // figures left of their part goes to those short of the precision.
 Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::Place>& places,
                          const std::vector<engine::PlannedFigure>& plan, BlockProgress& progress,
-                         results::blocks::BlocksComparison& comparison) {
+                         results::blocks::BlocksComparison& comparison, Clients* clients,
+                         const std::function<void()>& keep_current) {
   // The team: every region with exactly the threads asked for.
   omp_set_dynamic(0);
   omp_set_max_active_levels(1);
@@ -228,7 +270,7 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
       extended = true;
       extend_short_figures(
           asked, places, plan, progress, comparison, taken, [&] { return rates_until - spent(); },
-          measured);
+          clients, keep_current, measured);
       if (!measured.failure.empty() || interrupted_now()) break;
     }
     if (i == plan.size()) break;
@@ -244,11 +286,13 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
       unfinished.push_back({figure.test->words, figure.scope(), 0, std::max(0.0, left), needed});
       continue;
     }
-    engine::FigureBlocks blocks(places, *figure.test, figure.threads, asked.block_seconds,
-                                interrupted_now, !rate);
+    LedBlocks blocks(places, figure, i, asked.block_seconds, !rate, clients);
     const double share = engine::figure_share(plan, i, time_left());
     auto source = [&](int round) { return blocks.next(round); };
-    auto after_round = [&](const engine::FigureRecord& r) { progress.round(number, r); };
+    auto after_round = [&](const engine::FigureRecord& r) {
+      progress.round(number, r);
+      keep_current();
+    };
     const engine::FigureRecord record =
         rate ? engine::run_figure(source, figure.test->words, figure.scope(),
                                   comparison.directories, comparison.settings, share, time_left,
@@ -288,7 +332,7 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
   const std::size_t short_of_time =
       comparison.unfinished.size() + comparison.latency_unfinished.size();
   if (short_of_time > 0 && measured.failure.empty()) {
-    err << program << ": " << short_of_time
+    err << program_name() << ": " << short_of_time
         << (short_of_time == 1 ? " figure was" : " figures were")
         << " not measured in full within --time (the summary names "
         << (short_of_time == 1 ? "it" : "them") << "); a longer --time gives "
@@ -296,7 +340,7 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
     status = exit_out_of_time;
   }
   if (!measured.failure.empty()) {
-    err << program << ": a call failed in a block: " << measured.failure
+    err << program_name() << ": a call failed in a block: " << measured.failure
         << (measured.in_extension
                 ? "; the further stage that figure was given was dropped (its rounds before "
                   "it stay), and nothing more was measured\n"
@@ -305,7 +349,7 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
   }
   take_pending_signals();
   if (const int signal = interruption(); signal != 0) {
-    err << program << ": interrupted by " << signal_name(signal)
+    err << program_name() << ": interrupted by " << signal_name(signal)
         << ": the rounds done so far are summarised\n";
   }
   if (!leftovers.empty()) {
@@ -318,11 +362,14 @@ int ending_status(const Measured& measured, const results::blocks::BlocksCompari
 }  // namespace
 
 int run_blocks_comparison(const Options& options, std::ostream& out, std::ostream& err,
-                          bool err_is_terminal) {
+                          bool err_is_terminal, Clients* clients) {
   // Everything that can be refused is refused before anything is measured.
+  // A process of a job is one client: no team.
   const int threads =
-      expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
-                       std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
+      clients != nullptr
+          ? 1
+          : expected_threads(options.threads, std::getenv("OMP_NUM_THREADS"),
+                             std::getenv("OMP_THREAD_LIMIT"), ::sysconf(_SC_NPROCESSORS_ONLN));
   Preflight preflight =
       check_before_running(options.directories, options.out, room_needed(threads), options.svg);
   if (!preflight.problem.empty()) return refused(err, preflight.problem);
@@ -332,7 +379,7 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   if (std::string problem = locks.take(preflight.targets); !problem.empty()) {
     return refused(err, problem);
   }
-  tell_team_size(err, options.threads, threads);
+  if (clients == nullptr) tell_team_size(err, options.threads, threads);
   // Blocked from here, so that an ending signal is taken between blocks,
   // never inside one.
   install_signal_handlers();
@@ -348,13 +395,29 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
 
   std::vector<std::string> leftovers;
   const int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (std::string problem = make_work_directories(directories); !problem.empty()) {
+  std::vector<engine::Place> places;
+  std::string made = make_work_directories(directories);
+  if (made.empty()) {
+    for (const Directory& d : directories) places.push_back({d.target.label, d.work, d.fd});
+    if (clients != nullptr) {
+      // Every process's place of its own in each work subdirectory, the
+      // same subdirectory seen by every process, or nothing is measured.
+      std::vector<std::string> labels, work;
+      for (const Directory& d : directories) {
+        labels.push_back(d.target.label);
+        work.push_back(d.work);
+      }
+      made = clients->places(labels, work, places);
+    }
+  }
+  if (std::string problem = made; !problem.empty()) {
+    if (clients != nullptr) clients->order({Order::finish});
     // Nothing measured yet: a refusal, with the output folder undone.
     remove_work_directories(directories, home, leftovers, err);
     if (home >= 0) ::close(home);
     claim.undo();
     if (!leftovers.empty()) {
-      err << program << ": " << problem << '\n';
+      err << program_name() << ": " << problem << '\n';
       tell_leftovers(err, leftovers);
       return exit_run_failed;
     }
@@ -364,10 +427,10 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   // The comparison as it is known before anything is measured; the
   // figures fill it as they are measured.
   results::blocks::BlocksComparison comparison;
-  std::vector<engine::Place> places;
-  for (const Directory& d : directories) {
-    places.push_back({d.target.label, d.work, d.fd});
-    comparison.directories.push_back(d.target.label);
+  for (const Directory& d : directories) comparison.directories.push_back(d.target.label);
+  if (clients != nullptr) {
+    comparison.processes = clients->processes();
+    comparison.hosts = clients->hosts();
   }
   for (results::Environment& environment : environments)
     comparison.environments.emplace_back(std::move(environment));
@@ -379,14 +442,24 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   if (options.blocks.latency) comparison.clock_step_ns = engine::clock_step_ns();
   const std::vector<engine::PlannedFigure> plan =
       engine::plan_figures(static_cast<int>(places.size()), options.blocks.latency, threads,
-                           options.blocks.block_seconds);
+                           options.blocks.block_seconds, clients != nullptr);
   BlockProgress progress(
       err, err_is_terminal, plan,
       engine::rate_budget(options.blocks.time_seconds, static_cast<int>(places.size()),
                           options.blocks.block_seconds, options.blocks.latency, threads),
       options.blocks.time_seconds);
-  const Measured measured = measure_figures(options.blocks, places, plan, progress, comparison);
+  // A job's comparison keeps its files current after every round, so that
+  // what a killed job completed is read back from them.
+  const std::string out_folder = claim.path();
+  auto keep_current = [&] {
+    if (clients == nullptr) return;
+    std::ostringstream quiet;
+    write_files(comparison, results::blocks::analyse(comparison), out_folder, quiet);
+  };
+  const Measured measured =
+      measure_figures(options.blocks, places, plan, progress, comparison, clients, keep_current);
   progress.clear();
+  if (clients != nullptr) clients->order({Order::finish});
   remove_work_directories(directories, home, leftovers, err);
   if (home >= 0) ::close(home);
   int status = ending_status(measured, comparison, leftovers, err);
@@ -397,7 +470,7 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   claim.release();
   take_pending_signals();
   const int ending = interruption();
-  if (!written && ending != SIGPIPE) err << program << ": cannot write to standard output\n";
+  if (!written && ending != SIGPIPE) err << program_name() << ": cannot write to standard output\n";
   if (ending != 0) return 128 + ending;
   return written ? status : exit_run_failed;
 }

@@ -58,7 +58,7 @@ void analyse_rates(const BlocksComparison& comparison, BlocksAnalysis& analysis)
     });
   };
   for (Test test : all_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
+    for (Scope scope : figure_scopes(comparison.processes > 0)) {
       analysis.figure_stalls[{test, scope}] =
           count_stalls(comparison.blocks, directories, test, scope);
       const Unfinished* unfinished = unfinished_of(comparison.unfinished, test, scope);
@@ -102,7 +102,7 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
   latency::set_cycle_shares(analysis.latency.distributions);
   const int d = analysis.directories;
   for (Test test : latency::latency_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
+    for (Scope scope : figure_scopes(comparison.processes > 0)) {
       LatencyFigureState state;
       state.test = test;
       state.scope = scope;

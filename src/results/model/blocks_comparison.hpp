@@ -43,7 +43,12 @@ struct BlocksComparison {
   // known, or nothing for a directory whose environment is not known.
   std::vector<std::optional<Environment>> environments;
   Settings settings;
-  int threads = 1;                 // the team's size in the overall scope
+  int threads = 1;  // the team's size in the overall scope
+  // An MPI job's comparison (scopes one-client and all-clients): its
+  // processes, and each process's host in rank order; 0 and none for one
+  // client's.
+  int processes = 0;
+  std::vector<std::string> hosts;
   double time_budget_seconds = 0;  // --time
   double block_seconds = 0;        // --block-seconds
   std::optional<int> stopped_by;   // the signal that ended it, if one did

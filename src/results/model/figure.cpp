@@ -28,12 +28,14 @@ struct ScopeNames {
   std::string_view name;
 };
 
-constexpr std::array<ScopeNames, 5> scope_names{{
+constexpr std::array<ScopeNames, 7> scope_names{{
     {Scope::single, "single"},
     {Scope::thread, "thread"},
     {Scope::overall, "overall"},
     {Scope::rank, "rank"},
     {Scope::aggregate, "aggregate"},
+    {Scope::one_client, "one-client"},
+    {Scope::all_clients, "all-clients"},
 }};
 
 struct QuantityNames {

@@ -30,7 +30,9 @@ inline constexpr std::array all_tests{Test::files_streams,  Test::files_descript
 // single: one thread (or MPI process 0 alone); thread / rank: one thread or
 // one MPI process; overall: the sum of their rates; aggregate: all of an MPI
 // job's work over the time from the earliest start to the latest end.
-enum class Scope { single, thread, overall, rank, aggregate };
+// one_client and all_clients are the paired blocks of an MPI job: process
+// 0 alone, and every process at once as the aggregate.
+enum class Scope { single, thread, overall, rank, aggregate, one_client, all_clients };
 
 // Whether figures of the scope carry a thread or rank number.
 inline bool is_numbered(Scope scope) { return scope == Scope::thread || scope == Scope::rank; }

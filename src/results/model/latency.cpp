@@ -130,7 +130,7 @@ std::vector<CallDistribution> bulk_distributions(std::span<const rb::Block> bloc
   std::vector<CallDistribution> found;
   for (int c = 0; c < call_count; c++) {
     if (calls[c].kind != CallKind::bulk) continue;
-    for (Scope scope : {Scope::single, Scope::overall}) {
+    for (Scope scope : rb::figure_scopes(rb::of_clients(blocks))) {
       for (const std::string& directory : directories) {
         std::vector<double> ns;
         for (const rb::Block& block : blocks) {
@@ -346,8 +346,11 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
     Resolution resolution;
   };
   std::vector<Pending> pending;
+  const bool clients = std::any_of(rows.begin(), rows.end(), [](const Row& row) {
+    return row.scope == Scope::one_client || row.scope == Scope::all_clients;
+  });
   for (Test test : latency_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
+    for (Scope scope : rb::figure_scopes(clients)) {
       // The ratios need every batch in every directory, of one length, a
       // first stage at least.
       const auto found = batches.find({test, scope});

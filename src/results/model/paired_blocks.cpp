@@ -66,6 +66,17 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+std::array<Scope, 2> figure_scopes(bool clients) {
+  if (clients) return {Scope::one_client, Scope::all_clients};
+  return {Scope::single, Scope::overall};
+}
+
+bool of_clients(std::span<const Block> blocks) {
+  return std::any_of(blocks.begin(), blocks.end(), [](const Block& b) {
+    return b.scope == Scope::one_client || b.scope == Scope::all_clients;
+  });
+}
+
 int turn_rounds(int directories) { return directories < 1 ? 1 : directories; }
 
 int first_stage_rounds(int directories) { return batch_count * turn_rounds(directories); }
@@ -229,7 +240,7 @@ std::vector<FigureEstimate> estimate_all(std::span<const Block> blocks,
   const int family = family_size(d);
   if (family == 0) return figures;
   for (Test test : all_tests) {
-    for (Scope scope : {Scope::single, Scope::overall}) {
+    for (Scope scope : figure_scopes(of_clients(blocks))) {
       // The time of a round: its wall time where the table has it, else
       // its blocks' timed seconds; a round more for one figure means a
       // round more of all of them.

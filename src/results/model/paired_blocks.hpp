@@ -5,6 +5,7 @@
 // from blocks.csv, compute the same numbers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,7 +20,7 @@ namespace results::blocks {
 struct Block {
   std::string directory;  // the directory's label
   Test test;
-  Scope scope;         // Scope::single or Scope::overall
+  Scope scope;         // single or overall; one_client or all_clients for an MPI job's
   int round;           // from 0; round 0 sets the count and is left out of the estimate
   int position;        // 0 to 2d - 1 within its round
   std::int64_t count;  // file cycles, or bytes written or read
@@ -29,7 +30,24 @@ struct Block {
   // The wall time of the block's whole round, untimed work included; 0
   // when not known (files written before it was recorded).
   double round_seconds = 0;
+  // Of an all-clients block (every process of an MPI job at once; rate is
+  // then the aggregate over the window, seconds the window): the sum of
+  // the processes' rates, the process whose span ended last, the longest
+  // span / the median span, and how far the window may be off from the
+  // clock offsets. 0 and -1 elsewhere.
+  double rate_sum = 0;
+  int last_rank = -1;
+  double slowest_to_median = 0;
+  double clock_uncertainty = 0;
 };
+
+// The two scopes of a comparison's rate figures, in the order they are
+// measured and listed: one thread, then the team; or, for every process
+// of an MPI job, one client (process 0 alone), then all clients.
+std::array<Scope, 2> figure_scopes(bool clients);
+
+// Whether a table's blocks are an MPI job's (one-client or all-clients).
+bool of_clients(std::span<const Block> blocks);
 
 // The rounds are taken in batches of whole turns: a turn is d rounds for
 // d directories, after which every directory has had every place in a

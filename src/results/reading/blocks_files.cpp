@@ -32,6 +32,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::size_t fields_per_row = 9;
+constexpr std::size_t fields_per_clients_row = 13;
 constexpr int max_threads = 4096;
 
 std::optional<std::int64_t> positive_count(std::string_view word) {
@@ -56,6 +57,17 @@ std::optional<double> positive_finite(std::string_view word) {
 std::optional<std::string> rate_contradiction(Scope scope, std::int64_t count, double seconds,
                                               double rate, int threads) {
   const double base = static_cast<double>(count) / seconds;
+  // An MPI job's: process 0's count / seconds, or every process's count
+  // over the window (threads then holds the processes).
+  if (scope == Scope::one_client || scope == Scope::all_clients) {
+    const double expected = (scope == Scope::one_client ? 1.0 : threads) * base;
+    if (std::isfinite(expected) && std::abs(rate - expected) <= rate_rounding * expected) {
+      return std::nullopt;
+    }
+    return scope == Scope::one_client ? "a rate that is not its count / seconds"
+                                      : concat({"a rate that is not ", std::to_string(threads),
+                                                " processes x count / seconds"});
+  }
   const double low = (scope == Scope::single ? 1.0 : threads) * base;
   const double high = (scope == Scope::single ? 1.0 : threads * max_team_rate_factor) * base;
   const double slack = rate_rounding * low;
@@ -70,9 +82,59 @@ std::optional<std::string> rate_contradiction(Scope scope, std::int64_t count, d
 
 // A block from a row's fields (fields_per_row of them, or one fewer in a
 // file without the rounds' wall time), or why not.
+// The row's scope when it is one of the comparison's two: an MPI job's
+// (clients) or one client's.
+std::optional<Scope> admitted_scope(std::string_view word, bool clients) {
+  const std::optional<Scope> scope = scope_of(word);
+  if (!scope) return std::nullopt;
+  const std::array<Scope, 2> admitted = figure_scopes(clients);
+  if (*scope != admitted[0] && *scope != admitted[1]) return std::nullopt;
+  return scope;
+}
+
+// What an all-clients row adds, checked: the sum of the processes'
+// rates at least the aggregate, a process of the job, a spread of the
+// spans from 1 up, the clock's uncertainty from 0 up. A one-client row
+// holds 0, -1, 0, 0.
+bool clients_fields(const std::vector<std::string>& fields, int processes, Block& block,
+                    std::string& reason) {
+  const std::optional<double> sum = parse_number(fields[9]);
+  const std::optional<double> last = parse_number(fields[10]);
+  const std::optional<double> spread = parse_number(fields[11]);
+  const std::optional<double> clock = parse_number(fields[12]);
+  if (!sum || !last || !spread || !clock || !std::isfinite(*sum) || !std::isfinite(*spread) ||
+      !std::isfinite(*clock)) {
+    reason = "an all-clients field that is not a number";
+    return false;
+  }
+  if (block.scope == Scope::one_client) {
+    if (*sum != 0 || *last != -1 || *spread != 0 || *clock != 0) {
+      reason = "a one-client row with all-clients fields";
+      return false;
+    }
+    return true;
+  }
+  if (*sum < block.rate * (1 - rate_rounding)) {
+    reason = "a sum of the processes' rates below the aggregate";
+  } else if (*last < 0 || *last >= processes || *last != std::floor(*last)) {
+    reason = "a last process that is not one of the job's";
+  } else if (*spread < 1 - rate_rounding) {
+    reason = "a longest span shorter than the median";
+  } else if (*clock < 0) {
+    reason = "a clock uncertainty below 0";
+  } else {
+    block.rate_sum = *sum;
+    block.last_rank = static_cast<int>(*last);
+    block.slowest_to_median = *spread;
+    block.clock_uncertainty = *clock;
+    return true;
+  }
+  return false;
+}
+
 std::optional<Block> block_of(const std::vector<std::string>& fields,
                               const std::vector<std::string>& directories, int threads,
-                              std::size_t expected_fields, std::string& reason) {
+                              int processes, std::size_t expected_fields, std::string& reason) {
   if (fields.size() != expected_fields) {
     reason = concat({std::to_string(fields.size()), " fields where ",
                      std::to_string(expected_fields), " belong"});
@@ -86,7 +148,7 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
     return std::nullopt;
   }
   const std::optional<Test> test = test_of(fields[1]);
-  const std::optional<Scope> scope = scope_of(fields[2]);
+  const std::optional<Scope> scope = admitted_scope(fields[2], processes > 0);
   const std::optional<int> round = parse_count(fields[3]);
   const std::optional<int> position = parse_count(fields[4]);
   const std::optional<std::int64_t> count = positive_count(fields[5]);
@@ -98,7 +160,8 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
   if (!test)
     reason = "an unknown test";
   else if (!scope)
-    reason = "a scope other than single or overall";
+    reason = processes > 0 ? "a scope other than one-client or all-clients"
+                           : "a scope other than single or overall";
   else if (!round)
     reason = "a round that is no count";
   else if (!position || static_cast<std::size_t>(*position) >= 2 * directories.size()) {
@@ -113,14 +176,15 @@ std::optional<Block> block_of(const std::vector<std::string>& fields,
     reason = "seconds that are not a positive number";
   else if (!rate)
     reason = "a rate that is not a positive number";
-  else if (std::optional<std::string> why =
-               rate_contradiction(*scope, *count, *seconds, *rate, threads)) {
+  else if (std::optional<std::string> why = rate_contradiction(
+               *scope, *count, *seconds, *rate, processes > 0 ? processes : threads)) {
     reason = std::move(*why);
   } else if (!round_seconds_ok) {
     reason = "a round's wall time that is not a number from 0 up";
   } else {
-    return Block{std::string(label), *test, *scope,       *round, *position, *count,
-                 *seconds,           *rate, round_seconds};
+    Block block{std::string(label), *test, *scope,       *round, *position, *count,
+                *seconds,           *rate, round_seconds};
+    if (processes == 0 || clients_fields(fields, processes, block, reason)) return block;
   }
   return std::nullopt;
 }
@@ -291,6 +355,30 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
   }
   comparison.threads = static_cast<int>(threads->get<std::uint64_t>());
 
+  // An MPI job's: its processes and each one's host, in rank order.
+  if (auto processes = json.find("processes"); processes != json.end()) {
+    auto hosts = json.find("hosts");
+    if (!processes->is_number_unsigned() || processes->get<std::uint64_t>() < 1 ||
+        processes->get<std::uint64_t>() > static_cast<std::uint64_t>(max_processes)) {
+      problem = "\"processes\" is not a count from 1 to 65536";
+      return std::nullopt;
+    }
+    comparison.processes = static_cast<int>(processes->get<std::uint64_t>());
+    if (hosts == json.end() || !hosts->is_array() ||
+        hosts->size() != static_cast<std::size_t>(comparison.processes)) {
+      problem = "\"hosts\" is not a list of a host per process";
+      return std::nullopt;
+    }
+    for (const Json& host : *hosts) {
+      if (!host.is_string() || host.get_ref<const std::string&>().empty() ||
+          host.get_ref<const std::string&>().size() > max_label_bytes) {
+        problem = "\"hosts\" holds an entry that is not a host name of 1 to 255 bytes";
+        return std::nullopt;
+      }
+      comparison.hosts.push_back(host.get<std::string>());
+    }
+  }
+
   auto latency = json.find("latency");
   if (latency != json.end() && !latency->is_null()) {
     if (!latency->is_object()) {
@@ -400,19 +488,22 @@ std::optional<BlocksComparison> parse_comparison_json(std::string_view text, std
 }
 
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
-                             int threads) {
+                             int threads, int processes) {
   const auto [header, body] = split_header(text);
-  const bool old_header = header == blocks_csv_header_without_round_seconds;
-  if (header != blocks_csv_header && !old_header) {
+  const bool old_header = processes == 0 && header == blocks_csv_header_without_round_seconds;
+  const std::string_view wanted = processes > 0 ? blocks_csv_header_of_clients : blocks_csv_header;
+  if (header != wanted && !old_header) {
     BlocksTable table;
-    table.refused = concat({"the first line is not \"", blocks_csv_header, "\""});
+    table.refused = concat({"the first line is not \"", wanted, "\""});
     return table;
   }
-  const std::size_t expected_fields = old_header ? fields_per_row - 1 : fields_per_row;
+  const std::size_t expected_fields = processes > 0 ? fields_per_clients_row
+                                      : old_header  ? fields_per_row - 1
+                                                    : fields_per_row;
   return read_csv_table<Block>(
-      body, fields_per_row, max_told_rows,
+      body, expected_fields, max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
-        return block_of(fields, directories, threads, expected_fields, reason);
+        return block_of(fields, directories, threads, processes, expected_fields, reason);
       },
       // A block is known by its figure, round and position.
       [](const Block& block) {
@@ -441,7 +532,8 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
 
   std::optional<std::vector<Block>> blocks = read_table<Block>(
       directory, "blocks.csv", max_blocks_csv_bytes, loaded.problems, [&](std::string_view text) {
-        return parse_blocks_csv(text, comparison->directories, comparison->threads);
+        return parse_blocks_csv(text, comparison->directories, comparison->threads,
+                                comparison->processes);
       });
   if (!blocks) return loaded;
   comparison->blocks = std::move(*blocks);

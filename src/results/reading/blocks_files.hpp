@@ -21,6 +21,13 @@ inline constexpr std::string_view blocks_csv_header =
     "directory,test,scope,round,position,count,seconds,rate,round_seconds";
 inline constexpr std::string_view blocks_csv_header_without_round_seconds =
     "directory,test,scope,round,position,count,seconds,rate";
+// An MPI job's comparison adds what its all-clients blocks tell beyond
+// their aggregate (results::blocks::Block).
+inline constexpr std::string_view blocks_csv_header_of_clients =
+    "directory,test,scope,round,position,count,seconds,rate,round_seconds,rate_sum,last_rank,"
+    "slowest_to_median,clock_uncertainty";
+// The most processes a comparison of an MPI job may name.
+inline constexpr int max_processes = 65536;
 
 // Far beyond what a day of blocks writes.
 inline constexpr std::size_t max_blocks_csv_bytes = std::size_t{256} << 20;
@@ -63,7 +70,7 @@ inline constexpr double rate_rounding = 1e-5;
 // negative (0: not known). A row that repeats an earlier block's test, scope, round
 // and position is left out, as is every unusable row.
 BlocksTable parse_blocks_csv(std::string_view text, const std::vector<std::string>& directories,
-                             int threads);
+                             int threads, int processes = 0);
 
 // Whether the directory holds an entry named comparison.json, of any
 // kind: such a folder is a blocks comparison's, read as one or refused

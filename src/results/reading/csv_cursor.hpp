@@ -104,6 +104,8 @@ inline std::optional<Test> test_of(std::string_view word) {
 inline std::optional<Scope> scope_of(std::string_view word) {
   if (word == scope_name(Scope::single)) return Scope::single;
   if (word == scope_name(Scope::overall)) return Scope::overall;
+  if (word == scope_name(Scope::one_client)) return Scope::one_client;
+  if (word == scope_name(Scope::all_clients)) return Scope::all_clients;
   return std::nullopt;
 }
 

@@ -37,18 +37,25 @@ nlohmann::ordered_json unfinished_list(const std::vector<Unfinished>& figures, b
 
 }  // namespace
 
-void write_blocks_csv_header(std::ostream& out) { out << blocks_csv_header << '\n'; }
+void write_blocks_csv_header(std::ostream& out, bool clients) {
+  out << (clients ? blocks_csv_header_of_clients : blocks_csv_header) << '\n';
+}
 
-void write_blocks_csv_row(std::ostream& out, const Block& block) {
+void write_blocks_csv_row(std::ostream& out, const Block& block, bool clients) {
   write_csv_text(out, block.directory);
   out << ',' << test_name(block.test) << ',' << scope_name(block.scope) << ',' << block.round << ','
       << block.position << ',' << block.count << ',' << format_number(block.seconds) << ','
-      << format_number(block.rate) << ',' << format_number(block.round_seconds) << '\n';
+      << format_number(block.rate) << ',' << format_number(block.round_seconds);
+  if (clients) {
+    out << ',' << format_number(block.rate_sum) << ',' << block.last_rank << ','
+        << format_number(block.slowest_to_median) << ',' << format_number(block.clock_uncertainty);
+  }
+  out << '\n';
 }
 
-void write_blocks_csv(std::ostream& out, std::span<const Block> blocks) {
-  write_blocks_csv_header(out);
-  for (const Block& block : blocks) write_blocks_csv_row(out, block);
+void write_blocks_csv(std::ostream& out, std::span<const Block> blocks, bool clients) {
+  write_blocks_csv_header(out, clients);
+  for (const Block& block : blocks) write_blocks_csv_row(out, block, clients);
 }
 
 nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
@@ -60,6 +67,10 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
   object["precision_percent"] = json_number(comparison.settings.precision_percent);
   object["time_budget_seconds"] = json_number(comparison.time_budget_seconds);
   object["threads"] = comparison.threads;
+  if (comparison.processes > 0) {
+    object["processes"] = comparison.processes;
+    object["hosts"] = comparison.hosts;
+  }
   object["block_seconds"] = json_number(comparison.block_seconds);
   object["directories"] = comparison.directories;
   object["latency"] = comparison.latency_measured

@@ -3,6 +3,7 @@
 // them back print the same table.
 #include "results/writing/blocks_summary.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,9 +42,20 @@ void write_header(std::ostream& out, const BlocksComparison& comparison) {
   const int family = family_size(static_cast<int>(d));
   out << "Paired blocks: each round runs a test's blocks in every directory in turn\n("
       << (d <= 4 ? method_order(d) : std::string("forward, then backward")) << "), about "
-      << format_significant(comparison.block_seconds, 3) << " s each, " << comparison.threads
-      << (comparison.threads == 1 ? " thread" : " threads") << " in the overall scope; time "
-      << duration_text(comparison.time_budget_seconds) << ".\n"
+      << format_significant(comparison.block_seconds, 3) << " s each"
+      << (comparison.processes > 0 ? "; " : ", ");
+  if (comparison.processes > 0) {
+    std::vector<std::string> hosts = comparison.hosts;
+    std::sort(hosts.begin(), hosts.end());
+    hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
+    out << comparison.processes << (comparison.processes == 1 ? " process" : " processes") << " on "
+        << hosts.size() << (hosts.size() == 1 ? " host" : " hosts")
+        << " at once in\nthe all-clients scope, process 0 alone in the one-client scope; time ";
+  } else {
+    out << comparison.threads << (comparison.threads == 1 ? " thread" : " threads")
+        << " in the overall scope; time ";
+  }
+  out << duration_text(comparison.time_budget_seconds) << ".\n"
       << "Ratio: directory / reference [1], from the mean log rate of each round's\n"
       << "blocks (round 0 left out). Intervals: Student t (" << batch_count - 1
       << " df) on the variance of\n"

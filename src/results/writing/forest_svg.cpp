@@ -22,6 +22,24 @@ namespace results::blocks {
 
 namespace {
 
+// A figure's scope as its row's heading says it.
+std::string_view scope_caption(Scope scope) {
+  switch (scope) {
+    case Scope::single:
+      return "single thread";
+    case Scope::one_client:
+      return "one client";
+    case Scope::all_clients:
+      return "all clients";
+    default:
+      return "overall";
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Page geometry, in pixels.
 constexpr double margin = 20;
 constexpr double title_height = 62;
@@ -187,8 +205,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
     const FigureRow& heading = figures[first];
     out << "<text class=\"figure\" x=\"" << px(margin) << "\" y=\""
         << px(row_top + row_height / 2 + 4) << "\" font-size=\"12\">"
-        << xml_text(concat({test_title(heading.test), ", ",
-                            heading.scope == Scope::single ? "single thread" : "overall"}))
+        << xml_text(concat({test_title(heading.test), ", ", scope_caption(heading.scope)}))
         << "</text>\n";
     for (std::size_t i = 1; i < directories.size(); i++) {
       const FigureRow& figure = figures[first + i - 1];

@@ -1,0 +1,303 @@
+// The orders and the joint blocks over MPI: every exchange outside the
+// timed spans, each waited for with sleeps between its tests.
+#include "mpi/job_clients.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "comparing/signals.hpp"
+#include "mpi/gather.hpp"
+#include "mpi/joint_block.hpp"
+#include "mpi/quiet_wait.hpp"
+#include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
+
+namespace {
+
+using compare::blocks::Order;
+
+// Between the tests of a wait that ends a block or starts the next: short,
+// as the next block waits on it; a sleep still gives the processor back.
+constexpr long pause_ns = 100000;
+constexpr std::size_t text_size = 512;        // a gathered text, its NUL included
+constexpr std::size_t max_path_bytes = 8192;  // a work path broadcast
+constexpr int span_fields = 7;
+constexpr int joint_fields = 6;
+
+bool interrupted_here() {
+  compare::take_pending_signals();
+  return compare::interruption() != 0;
+}
+
+// A text from process 0 to every process, cut to limit bytes.
+void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit) {
+  std::uint64_t length = std::min<std::uint64_t>(text.size(), limit);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibcast(&length, 1, MPI_UINT64_T, 0, comm, &request);
+  wait_quietly(request, pause_ns);
+  length = std::min<std::uint64_t>(length, limit);
+  text.resize(length);
+  if (length == 0) return;
+  MPI_Ibcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, comm, &request);
+  wait_quietly(request, pause_ns);
+}
+
+// Every process's text in a slot of text_size bytes, on process 0; the
+// first byte tells a text from none.
+std::vector<std::optional<std::string>> gather_texts_quietly(MPI_Comm comm, int rank, int size,
+                                                             const std::string& own) {
+  std::array<char, text_size> mine{};
+  if (!own.empty()) {
+    mine[0] = '+';
+    std::strncpy(mine.data() + 1, own.c_str(), mine.size() - 2);
+  }
+  std::vector<char> all(rank == 0 ? text_size * static_cast<std::size_t>(size) : 0);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Igather(mine.data(), static_cast<int>(text_size), MPI_CHAR, all.data(),
+              static_cast<int>(text_size), MPI_CHAR, 0, comm, &request);
+  wait_quietly(request, pause_ns);
+  std::vector<std::optional<std::string>> texts;
+  for (std::size_t at = 0; at < all.size(); at += text_size) {
+    all[at + text_size - 1] = '\0';  // whatever was sent, it ends in its slot
+    if (all[at] == '+') {
+      texts.emplace_back(&all[at + 1]);
+    } else {
+      texts.emplace_back(std::nullopt);
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+JobClients::JobClients(MPI_Comm comm, std::vector<engine::PlannedFigure> plan)
+    : comm_(comm), plan_(std::move(plan)) {
+  MPI_Comm_rank(comm_, &rank_);
+  MPI_Comm_size(comm_, &size_);
+  hosts_ = gather_host_names(comm_);
+}
+
+JobClients::~JobClients() { close_places(); }
+
+compare::blocks::Order JobClients::receive_order() {
+  std::int64_t fields[4] = {};
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
+  // Between figures process 0 may measure alone for a long while.
+  wait_quietly(request, rank_ == 0 ? pause_ns : 4 * pause_ns);
+  Order order;
+  order.kind = fields[0] >= Order::open_places && fields[0] <= Order::finish
+                   ? static_cast<Order::Kind>(fields[0])
+                   : Order::finish;
+  order.figure = static_cast<std::int32_t>(fields[1]);
+  order.number = static_cast<std::int32_t>(fields[2]);
+  order.count = fields[3];
+  return order;
+}
+
+void JobClients::order(const Order& order) {
+  if (finished_) return;
+  std::int64_t fields[4] = {order.kind, order.figure, order.number, order.count};
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
+  wait_quietly(request, pause_ns);
+  if (order.kind == Order::begin_figure && order.figure >= 0 &&
+      static_cast<std::size_t>(order.figure) < plan_.size() &&
+      plan_[static_cast<std::size_t>(order.figure)].threads > 0) {
+    // The clocks compared again before every all-clients figure.
+    clock_ = measure_clock_offset(comm_);
+  }
+  if (order.kind == Order::finish) {
+    finished_ = true;
+    close_places();
+    wait_quietly(comm_);
+  }
+}
+
+void JobClients::finish() { order({Order::finish}); }
+
+std::string JobClients::open_places(const std::vector<std::string>& labels,
+                                    const std::vector<std::string>& work) {
+  close_places();
+  const std::string name = results::concat({"p", std::to_string(rank_)});
+  for (std::size_t i = 0; i < labels.size() && i < work.size(); i++) {
+    const int parent = ::open(work[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parent < 0) {
+      return results::concat({results::printable(labels[i]), ": cannot open ",
+                              results::printable(work[i]), " (", std::strerror(errno),
+                              "): the directory is not the one process 0 sees at that path"});
+    }
+    std::string problem;
+    int fd = -1;
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 ||
+        (fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) <
+            0) {
+      problem = results::concat({results::printable(labels[i]), ": cannot create ",
+                                 results::printable(results::concat({work[i], "/", name})), ": ",
+                                 std::strerror(errno)});
+    }
+    ::close(parent);
+    if (!problem.empty()) return problem;
+    places_.push_back({labels[i], results::concat({work[i], "/", name}), fd});
+  }
+  return "";
+}
+
+void JobClients::close_places() {
+  for (engine::Place& place : places_) {
+    if (place.fd >= 0) ::close(place.fd);
+    // Empty once its blocks are gone; what is left is found when process
+    // 0 removes the work subdirectories.
+    ::rmdir(place.work.c_str());
+  }
+  places_.clear();
+}
+
+std::string JobClients::places(const std::vector<std::string>& labels,
+                               const std::vector<std::string>& work,
+                               std::vector<engine::Place>& own) {
+  order({Order::open_places});
+  std::uint64_t count = labels.size();
+  MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
+  for (std::size_t i = 0; i < labels.size(); i++) {
+    std::string label = labels[i], path = work[i];
+    broadcast_text(comm_, label, max_path_bytes);
+    broadcast_text(comm_, path, max_path_bytes);
+  }
+  std::string problem = agree(open_places(labels, work));
+  own = places_;
+  return problem;
+}
+
+void JobClients::start_together() { MPI_Barrier(comm_); }
+
+engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
+  const double mine[span_fields] = {
+      own.start + clock_.offset,        own.end + clock_.offset, own.seconds, own.rate,
+      static_cast<double>(own.outcome), clock_.uncertainty,      own.count};
+  std::vector<double> all(rank_ == 0 ? static_cast<std::size_t>(size_) * span_fields : 0);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Igather(mine, span_fields, MPI_DOUBLE, all.data(), span_fields, MPI_DOUBLE, 0, comm_,
+              &request);
+  wait_quietly(request, pause_ns);
+  const std::vector<std::optional<std::string>> failures =
+      gather_texts_quietly(comm_, rank_, size_, own.failure);
+  engine::JointBlock joint;
+  double fields[joint_fields] = {};
+  std::string failure;
+  if (rank_ == 0) {
+    std::vector<SpanRecord> spans;
+    for (int r = 0; r < size_; r++) {
+      const double* f = &all[static_cast<std::size_t>(r) * span_fields];
+      // An outcome code or a count from elsewhere is checked before it is
+      // trusted.
+      const bool known = f[4] >= static_cast<double>(outcome_not_run) &&
+                         f[4] < static_cast<double>(outcome_count) && f[6] == own.count;
+      const test_outcome outcome =
+          known ? static_cast<test_outcome>(static_cast<int>(f[4])) : outcome_read_failed;
+      spans.push_back(SpanRecord{f[0], f[1], f[2], f[3], outcome, f[5]});
+    }
+    joint = join_spans(spans, own.count, failures, hosts_);
+    fields[0] = joint.seconds;
+    fields[1] = joint.rate;
+    fields[2] = joint.rate_sum;
+    fields[3] = joint.last_rank;
+    fields[4] = joint.slowest_to_median;
+    fields[5] = joint.clock_uncertainty;
+    failure = joint.failure;
+  }
+  MPI_Ibcast(fields, joint_fields, MPI_DOUBLE, 0, comm_, &request);
+  wait_quietly(request, pause_ns);
+  broadcast_text(comm_, failure, text_size);
+  joint.seconds = fields[0];
+  joint.rate = fields[1];
+  joint.rate_sum = fields[2];
+  joint.last_rank = static_cast<int>(fields[3]);
+  joint.slowest_to_median = fields[4];
+  joint.clock_uncertainty = fields[5];
+  joint.failure = failure;
+  return joint;
+}
+
+std::string JobClients::agree(const std::string& problem) {
+  const std::vector<std::optional<std::string>> texts =
+      gather_texts_quietly(comm_, rank_, size_, problem);
+  std::string first;
+  for (std::size_t r = 0; r < texts.size(); r++) {
+    if (texts[r]) {
+      first = results::concat({process_on_host(r, hosts_), ": ", *texts[r]});
+      break;
+    }
+  }
+  broadcast_text(comm_, first, text_size + 64);
+  return first;
+}
+
+bool JobClients::any_interrupted(bool own) {
+  int mine = own ? 1 : 0, any = 0;
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Iallreduce(&mine, &any, 1, MPI_INT, MPI_LOR, comm_, &request);
+  wait_quietly(request, pause_ns);
+  return any != 0;
+}
+
+int JobClients::follow_orders(double block_seconds) {
+  std::unique_ptr<engine::FigureBlocks> blocks;
+  for (;;) {
+    const Order order = receive_order();
+    switch (order.kind) {
+      case Order::open_places: {
+        std::uint64_t count = 0;
+        MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
+        std::vector<std::string> labels, work;
+        for (std::uint64_t i = 0; i < count && i < 4096; i++) {
+          std::string label, path;
+          broadcast_text(comm_, label, max_path_bytes);
+          broadcast_text(comm_, path, max_path_bytes);
+          labels.push_back(std::move(label));
+          work.push_back(std::move(path));
+        }
+        agree(open_places(labels, work));
+        break;
+      }
+      case Order::begin_figure: {
+        blocks.reset();
+        if (order.figure < 0 || static_cast<std::size_t>(order.figure) >= plan_.size()) break;
+        const engine::PlannedFigure& figure = plan_[static_cast<std::size_t>(order.figure)];
+        if (figure.threads == 0) break;  // one client: process 0 alone
+        clock_ = measure_clock_offset(comm_);
+        blocks = std::make_unique<engine::FigureBlocks>(
+            places_, *figure.test, 0, block_seconds, interrupted_here,
+            figure.kind == engine::FigureKind::latency, this);
+        break;
+      }
+      case Order::calibrate:
+      case Order::round:
+      case Order::resume:
+        if (!blocks) {
+          // Orders out of step with the figure cannot be followed safely.
+          MPI_Abort(comm_, 1);
+        }
+        if (order.kind == Order::calibrate) {
+          blocks->calibrate();
+        } else if (order.kind == Order::round) {
+          blocks->round(order.number);
+        } else {
+          blocks->resume(order.count, order.number);
+        }
+        break;
+      case Order::finish:
+        blocks.reset();
+        close_places();
+        wait_quietly(comm_);
+        return 0;
+    }
+  }
+}

@@ -1,0 +1,63 @@
+// Every process of the job as a client of one comparison: process 0 runs
+// the comparison and gives each step as an order, which the others
+// receive and take with blocks of their own (follow_orders). Between
+// blocks every wait sleeps between its checks, so that a process waiting
+// for the others takes no processor from one still measuring; only the
+// barrier that starts the spans together polls.
+#pragma once
+
+#include <mpi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comparing/blocks/clients.hpp"
+#include "engine/figure_plan.hpp"
+#include "mpi/clock_offset.hpp"
+
+class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
+ public:
+  // Collective: gathers the hosts. plan is the comparison's, the same on
+  // every process.
+  JobClients(MPI_Comm comm, std::vector<engine::PlannedFigure> plan);
+  ~JobClients() override;
+  JobClients(const JobClients&) = delete;
+  JobClients& operator=(const JobClients&) = delete;
+
+  int processes() const override { return size_; }
+  std::vector<std::string> hosts() const override { return hosts_; }
+  std::string places(const std::vector<std::string>& labels, const std::vector<std::string>& work,
+                     std::vector<engine::Place>& own) override;
+  void order(const compare::blocks::Order& order) override;
+  engine::BlockPeers* peers() override { return this; }
+
+  void start_together() override;
+  engine::JointBlock end_together(const engine::OwnSpan& own) override;
+  std::string agree(const std::string& problem) override;
+  bool any_interrupted(bool own) override;
+
+  // On process 0: the finish order, once, if the comparison did not give
+  // it (a refusal before anything was made).
+  void finish();
+
+  // On every other process: takes process 0's orders until the finish,
+  // with blocks of the given length. Returns the exit status (0).
+  int follow_orders(double block_seconds);
+
+ private:
+  compare::blocks::Order receive_order();
+  // This process's place in each work subdirectory, made and opened.
+  std::string open_places(const std::vector<std::string>& labels,
+                          const std::vector<std::string>& work);
+  void close_places();
+
+  MPI_Comm comm_;
+  int rank_ = 0;
+  int size_ = 1;
+  std::vector<engine::PlannedFigure> plan_;
+  std::vector<std::string> hosts_;  // every process's, on process 0
+  std::vector<engine::Place> places_;
+  ClockOffset clock_;
+  bool finished_ = false;
+};
