@@ -153,6 +153,7 @@ BlocksAnalysis analyse(const BlocksComparison& comparison) {
   analysis.family = family_size(analysis.directories);
   analysis.stalls = count_stalls(comparison.blocks, comparison.directories);
   if (analysis.family > 0) analyse_rates(comparison, analysis);
+  analysis.stragglers = find_stragglers(comparison);
   analysis.latency_measured = comparison.latency_measured;
   if (analysis.latency_measured) analyse_latency(comparison, analysis);
   return analysis;

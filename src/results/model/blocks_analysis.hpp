@@ -15,6 +15,7 @@
 #include "results/model/drift.hpp"
 #include "results/model/latency.hpp"
 #include "results/model/paired_blocks.hpp"
+#include "results/model/stragglers.hpp"
 
 namespace results::blocks {
 
@@ -117,6 +118,8 @@ struct BlocksAnalysis {
   bool latency_measured = false;
   latency::LatencyTable latency;
   std::vector<LatencyFigureState> latency_figures;
+  // An MPI job's all-clients figures: what held them back, per directory.
+  std::vector<Stragglers> stragglers;
 
   // The figure of this directory, or nothing when there is none.
   const FigureRow* find(Test test, Scope scope, const std::string& directory) const;

@@ -7,6 +7,7 @@
 #include "results/reading/number.hpp"
 #include "results/writing/csv_text.hpp"
 #include "results/writing/latency_files.hpp"
+#include "results/writing/stragglers_json.hpp"
 
 namespace results::blocks {
 
@@ -115,6 +116,7 @@ nlohmann::ordered_json comparison_object(const BlocksComparison& comparison,
     drifts.push_back(std::move(entry));
   }
   object["drifts"] = std::move(drifts);
+  if (comparison.processes > 0) object["stragglers"] = stragglers_json(analysis);
   return object;
 }
 

@@ -1,5 +1,6 @@
 // The estimates as the summary has them, with their parts, in JSON.
 #include "results/writing/blocks_json.hpp"
+#include "results/writing/stragglers_json.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -73,6 +74,11 @@ void write_blocks_json(std::ostream& out, const BlocksComparison& comparison,
   object["family"] = analysis.family;
   object["directories"] = directories;
   object["stalls"] = stalls_object(directories, analysis.stalls);
+  if (comparison.processes > 0) {
+    object["processes"] = comparison.processes;
+    object["hosts"] = comparison.hosts;
+    object["stragglers"] = stragglers_json(analysis);
+  }
   object["unfinished"] = unfinished_list(comparison.unfinished);
   if (analysis.latency_measured)
     object["latency_unfinished"] = unfinished_list(comparison.latency_unfinished);

@@ -137,6 +137,35 @@ void write_short_of_precision(std::ostream& out, const BlocksComparison& compari
   }
 }
 
+// Under an MPI job's table: what held its all-clients figures back, per
+// directory, and a sentence for each host that ended last in most blocks
+// of a figure.
+void write_stragglers(std::ostream& out, const BlocksAnalysis& analysis) {
+  if (analysis.stragglers.empty()) return;
+  out << "\nAll clients, medians over each figure's blocks after round 0: the aggregate / the sum "
+         "of\nthe processes' rates (1 when every span fills the window), the longest span / the "
+         "median\nspan, and the hosts whose processes ended last, in how many blocks.\n";
+  std::vector<GridRow> rows{
+      {"test", "group", "blocks", "aggregate/sum", "longest/median", "ended last"}};
+  for (const Stragglers& row : analysis.stragglers) {
+    std::string last;
+    for (const HostEnds& host : row.ended_last) {
+      if (!last.empty()) last += ", ";
+      last += concat({printable(host.host), " ", std::to_string(host.blocks)});
+    }
+    rows.push_back({std::string(test_name(row.test)),
+                    concat({"[", std::to_string(row.group + 1), "]"}), std::to_string(row.blocks),
+                    ratio_text(row.aggregate_to_sum), ratio_text(row.longest_to_median), last});
+  }
+  print_grid(out, rows, {0, 1, 5});
+  for (const Stragglers& row : analysis.stragglers) {
+    if (row.mostly_last.empty()) continue;
+    out << "Mostly last: " << printable(row.mostly_last) << " ended last in "
+        << row.ended_last.front().blocks << " of " << row.blocks << " all-clients blocks of "
+        << test_name(row.test) << " in [" << row.group + 1 << "].\n";
+  }
+}
+
 // The signal that stopped the comparison, if one did.
 void write_stopped(std::ostream& out, const BlocksAnalysis& analysis) {
   if (analysis.stopped_by) {
@@ -208,6 +237,7 @@ void write_blocks_summary(std::ostream& out, const BlocksComparison& comparison,
          "faults in a fresh buffer (doc/comparison.md).\n";
   write_drifts(out, analysis);
   write_short_of_precision(out, comparison, analysis);
+  write_stragglers(out, analysis);
   out << '\n' << stalls_line(analysis.stalls) << '\n';
 }
 
