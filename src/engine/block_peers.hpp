@@ -8,8 +8,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/tests.hpp"
+#include "results/model/histogram.hpp"
 
 namespace engine {
 
@@ -50,6 +52,11 @@ class BlockPeers {
   virtual std::string agree(const std::string& problem) = 0;
   // Whether any process was asked to stop.
   virtual bool any_interrupted(bool own) = 0;
+  // A latency round's histograms ([place][call], this process's threads
+  // merged): on process 0 every process's are added in, cell by cell, so
+  // that it holds the all-clients distributions; elsewhere they are left
+  // as they are.
+  virtual void merge_latency(std::vector<std::vector<results::latency::Histogram>>& round) = 0;
 };
 
 }  // namespace engine

@@ -398,6 +398,8 @@ RoundResult FigureBlocks::run_round(int number) {
     }
   }
   if (latency_ && number > 0) {
+    // Every process's calls in the all-clients distributions.
+    if (peers_ != nullptr) peers_->merge_latency(round_latency_);
     const results::Scope scope = this->scope();
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (int c = 0; c < test_.calls.count; c++) {

@@ -60,7 +60,7 @@ int read_command_line(int argc, char** argv, bool speaks, compare::Options& opti
                  "The directories to measure, the first the reference")
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
-      ->expected(2, 64);
+      ->expected(1, 64);
   app.add_option("--block-seconds", options.blocks.block_seconds,
                  "The length each block is scaled to (default 0.05)")
       ->type_name("S")
@@ -80,6 +80,10 @@ int read_command_line(int argc, char** argv, bool speaks, compare::Options& opti
       ->type_name("M")
       ->check(results::finite_number)
       ->check(CLI::Range(0.0, 100.0));
+  app.add_flag("--latency", options.blocks.latency,
+               "After the rate figures, time every call of the file cycles and the byte-wise "
+               "write on its own and print their percentiles, every process's calls merged "
+               "(one DIR alone: its latency only)");
   results::add_alpha_option(app, options.alpha,
                             "Family-wise level of the verdicts and intervals (default 0.05)");
   app.add_option("--out", options.out,
@@ -96,8 +100,13 @@ int read_command_line(int argc, char** argv, bool speaks, compare::Options& opti
     if (!speaks) return error.get_exit_code() == 0 ? 0 : 2;
     return results::end_parse(app, error, program, err);
   }
-  const double shortest = engine::shortest_budget(static_cast<int>(options.directories.size()),
-                                                  options.blocks.block_seconds, false, 1);
+  if (options.directories.size() < 2 && !options.blocks.latency) {
+    return results::usage_error(
+        err, program, "two directories or more are needed (one alone only with --latency)");
+  }
+  const double shortest =
+      engine::shortest_budget(static_cast<int>(options.directories.size()),
+                              options.blocks.block_seconds, options.blocks.latency, 1);
   const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
   if (!budget.seconds) {
     return results::usage_error(

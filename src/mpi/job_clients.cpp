@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "comparing/signals.hpp"
+#include "mpi/cell_lists.hpp"
 #include "mpi/gather.hpp"
 #include "mpi/joint_block.hpp"
 #include "mpi/quiet_wait.hpp"
@@ -246,6 +247,32 @@ bool JobClients::any_interrupted(bool own) {
   MPI_Iallreduce(&mine, &any, 1, MPI_INT, MPI_LOR, comm_, &request);
   wait_quietly(request, pause_ns);
   return any != 0;
+}
+
+void JobClients::merge_latency(RoundHistograms& round) {
+  const std::vector<std::uint64_t> mine = pack_cells(round);
+  int length = static_cast<int>(mine.size());
+  std::vector<int> lengths(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Igather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, comm_, &request);
+  wait_quietly(request, pause_ns);
+  std::vector<int> offsets(lengths.size());
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < lengths.size(); r++) {
+    offsets[r] = static_cast<int>(total);
+    total += static_cast<std::size_t>(std::max(lengths[r], 0));
+  }
+  std::vector<std::uint64_t> all(total);
+  MPI_Igatherv(mine.data(), length, MPI_UINT64_T, all.data(), lengths.data(), offsets.data(),
+               MPI_UINT64_T, 0, comm_, &request);
+  wait_quietly(request, pause_ns);
+  if (rank_ != 0) return;
+  // Process 0's own cells are in round already; each other's are added.
+  const std::span<const std::uint64_t> gathered(all);
+  for (std::size_t r = 1; r < lengths.size(); r++) {
+    add_cells(round, gathered.subspan(static_cast<std::size_t>(offsets[r]),
+                                      static_cast<std::size_t>(std::max(lengths[r], 0))));
+  }
 }
 
 int JobClients::follow_orders(double block_seconds) {

@@ -14,6 +14,7 @@
 
 #include "comparing/blocks/clients.hpp"
 #include "engine/figure_plan.hpp"
+#include "mpi/cell_lists.hpp"
 #include "mpi/clock_offset.hpp"
 
 class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
@@ -36,6 +37,7 @@ class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
   engine::JointBlock end_together(const engine::OwnSpan& own) override;
   std::string agree(const std::string& problem) override;
   bool any_interrupted(bool own) override;
+  void merge_latency(RoundHistograms& round) override;
 
   // On process 0: the finish order, once, if the comparison did not give
   // it (a refusal before anything was made).

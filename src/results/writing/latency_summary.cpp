@@ -62,13 +62,28 @@ std::string group_of(const rb::BlocksComparison& comparison, const std::string& 
 
 void write_header(std::ostream& out, const rb::BlocksComparison& comparison,
                   const LatencyTable& table) {
-  out << "Latency per call, in microseconds: each call timed on its own, in its directory's\n"
-         "latency blocks (every round, both blocks and every thread); the kernel's and the\n"
-         "file system's work for the call and the stream library's around it, not the device's\n"
-         "(nothing asks it to commit). Percentiles to within 0.8 %; one with fewer than\n"
-         "10 / (1 - p) calls behind it is \"-\". The bulk write and read are one call per\n"
-         "block: their rows come from the rate blocks' times, exact (in the team, the slowest\n"
-         "thread's). share: the call's mean over its cycle's, its test's calls' means added.\n";
+  if (comparison.processes > 0) {
+    out << "Latency per call, in microseconds: each call timed on its own, in its directory's\n"
+           "latency blocks (every round, both blocks and, in the all-clients scope, every\n"
+           "process's calls merged); the kernel's and the file system's work for the call and\n"
+           "the stream library's around it, not the device's (nothing asks it to commit).\n"
+           "Percentiles to within 0.8 %; one with fewer than 10 / (1 - p) calls behind it is\n"
+           "\"-\". The bulk write and read are one call per block: their rows come from the\n"
+           "rate blocks' times, exact (in the all-clients scope, the window from the first\n"
+           "start to the last end). share: the call's mean over its cycle's, its test's calls'\n"
+           "means added.\n";
+  } else {
+    out << "Latency per call, in microseconds: each call timed on its own, in its directory's\n"
+           "latency blocks (every round, both blocks and every thread); the kernel's and the\n"
+           "file system's work for the call and the stream library's around it, not the "
+           "device's\n"
+           "(nothing asks it to commit). Percentiles to within 0.8 %; one with fewer than\n"
+           "10 / (1 - p) calls behind it is \"-\". The bulk write and read are one call per\n"
+           "block: their rows come from the rate blocks' times, exact (in the team, the "
+           "slowest\n"
+           "thread's). share: the call's mean over its cycle's, its test's calls' means "
+           "added.\n";
+  }
   if (comparison.directories.size() < 2) return;
   char alpha[32];
   std::snprintf(alpha, sizeof alpha, "%g", comparison.settings.alpha);
