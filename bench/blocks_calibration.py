@@ -40,8 +40,17 @@ from fractions import Fraction
 TESTS = ["files-streams", "files-descriptors", "bytewise-write", "bytewise-read",
          "bulk-write", "bulk-read"]
 SCOPES = ["single", "overall"]
+# An MPI job's comparison (ulvane-yelb-mpi --compare): process 0 alone,
+# then every process at once.
+CLIENT_SCOPES = ["one-client", "all-clients"]
 # The headline figures of two directories, in the order the summary shows them.
 FIGURES = [(t, s) for t in TESTS for s in SCOPES]
+CLIENT_FIGURES = [(t, s) for t in TESTS for s in CLIENT_SCOPES]
+
+
+def expected_figures(export):
+    """The headline figures an export should hold: a job's or one client's."""
+    return CLIENT_FIGURES if export.get("processes") else FIGURES
 
 # Set by --latency: score the latency ratios of the export instead.
 LATENCY = False
@@ -339,7 +348,7 @@ def collect(comparisons):
             seen.add(f.key)
             figures.append(f)
         if not LATENCY:
-            missing += sum(1 for k in FIGURES if k not in seen)
+            missing += sum(1 for k in expected_figures(e) if k not in seen)
     return figures, missing, invalid, problems, shares
 
 
@@ -348,8 +357,9 @@ def rms(scores):
 
 
 def figure_keys(figures):
-    keys = [k for k in FIGURES if any(f.key == k for f in figures)]
-    keys += sorted({f.key for f in figures} - set(FIGURES))
+    known = FIGURES + CLIENT_FIGURES
+    keys = [k for k in known if any(f.key == k for f in figures)]
+    keys += sorted({f.key for f in figures} - set(known))
     return keys
 
 

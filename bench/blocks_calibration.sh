@@ -27,6 +27,13 @@
 #                   COUNT 6), the stalls drawn within its first 60 s, the
 #                   time it runs when its precision comes early
 #                   (STALL_WINDOW=SECONDS sets that window for either).
+#     gluster-idle  ulvane-yelb-mpi --compare over the project's GlusterFS
+#                   hosts (scripts/gluster-hosts, brought up for the run
+#                   and taken down after; as root), GLUSTER_PROCESSES
+#                   processes (default 8: 4 hosts x 2), both directories
+#                   on the distributed volume vol-a;
+#     gluster-delayed  as gluster-idle, gnode2's link delayed by
+#                   GLUSTER_DELAY_MS milliseconds each way (default 2).
 #   Extra options after -- go to every comparison and take the place of
 #   this script's own --alpha, --time and --precision (ulvane-yelb-compare
 #   takes each only once), e.g. -- --precision 1 --time 4m. --out is this
@@ -58,7 +65,7 @@
 # reported, not fatal.
 set -euo pipefail
 usage() {
-  echo "usage: $0 tmpfs-idle|disk-idle|loaded|stalled|stalled-long COUNT [BUILD_DIR] [-- extra compare options]" >&2
+  echo "usage: $0 tmpfs-idle|disk-idle|loaded|stalled|stalled-long|gluster-idle|gluster-delayed COUNT [BUILD_DIR] [-- extra compare options]" >&2
   exit 2
 }
 die() { echo "$0: $*" >&2; exit 2; }
@@ -67,7 +74,7 @@ condition=$1
 count=$2
 shift 2
 case $condition in
-  tmpfs-idle | disk-idle | loaded | stalled | stalled-long) ;;
+  tmpfs-idle | disk-idle | loaded | stalled | stalled-long | gluster-idle | gluster-delayed) ;;
   *) echo "$0: unknown condition $condition" >&2; usage ;;
 esac
 [[ $count =~ ^[1-9][0-9]*$ ]] || die "COUNT must be a positive integer, not $count"
@@ -140,8 +147,11 @@ compare=$build/ulvane-yelb-compare
 # The default 1m is raised to the shortest budget the comparison takes
 # with this team and these options (it grows with the team: 65 s at 15
 # threads), as the program's own refusal names it; a --time given is kept.
+# A job's comparison plans as one client with one thread does.
+team=()
+[[ $condition == gluster-* ]] && team=(--threads 1)
 if ((!time_given)); then
-  shortest=$("$compare" --alpha "$alpha" --time 1s "${passed[@]}" /nonexistent-a /nonexistent-b 2>&1 |
+  shortest=$("$compare" "${team[@]}" --alpha "$alpha" --time 1s "${passed[@]}" /nonexistent-a /nonexistent-b 2>&1 |
     sed -n 's/.*the shortest budget that works here, \([0-9][0-9]*\)s.*/\1/p' | head -n 1 || true)
   if [[ $shortest =~ ^[0-9]+$ ]] && ((shortest > budget)); then
     echo "--time $time is shorter than the shortest budget here, ${shortest}s: using --time ${shortest}s"
@@ -161,6 +171,9 @@ results_tool=$build/ulvane-yelb-results
 here=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")
 report=$here/blocks_calibration.py
 neighbour=$here/neighbour_load.sh
+gluster=$here/../scripts/gluster-hosts
+gluster_up=
+processes=${GLUSTER_PROCESSES:-8}
 [[ -f $report ]] || die "no $report"
 [[ $condition != loaded || -x $neighbour ]] || die "no executable $neighbour"
 
@@ -203,7 +216,12 @@ cleanup() {
     kill -TERM "$neighbour_pid" 2>/dev/null || true
     wait "$neighbour_pid" 2>/dev/null || true
   fi
-  [[ -n $work ]] && rm -rf -- "$work"
+  if [[ $condition == gluster-* ]]; then
+    [[ -n $work ]] && "$gluster" exec gnode1 rm -rf -- "$work" 2>/dev/null
+    [[ -n $gluster_up ]] && "$gluster" down >/dev/null 2>&1
+  else
+    [[ -n $work ]] && rm -rf -- "$work"
+  fi
   [[ -n $neighbour_dir ]] && rm -rf -- "$neighbour_dir"
   if [[ -z $finished ]]; then
     echo "stopped early; what was done is in $results (bench/blocks_calibration.py $results reports on it)" >&2
@@ -215,13 +233,30 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 case $condition in
+  gluster-*)
+    [[ $processes =~ ^[1-9][0-9]*$ ]] || die "GLUSTER_PROCESSES must be a positive count"
+    [[ -x $build/ulvane-yelb-mpi ]] || die "no $build/ulvane-yelb-mpi: build it first"
+    "$gluster" check >/dev/null || die "this machine cannot make the GlusterFS hosts ($gluster check tells why)"
+    ! "$gluster" status >/dev/null 2>&1 || die "a GlusterFS cluster is up already: take it down first ($gluster down)"
+    up=(up)
+    [[ $condition == gluster-delayed ]] && up+=(--delay "gnode2:${GLUSTER_DELAY_MS:-2}")
+    gluster_up=1
+    "$gluster" "${up[@]}" >"$results/gluster-up.log" 2>&1 || die "$gluster ${up[*]} failed (see $results/gluster-up.log)"
+    gluster_state=${ULVANE_GLUSTER_STATE:-/var/tmp/ulvane-gluster}
+    gluster_mount=${ULVANE_GLUSTER_MOUNT:-/mnt/ulvane-gluster}
+    work=$("$gluster" exec gnode1 mktemp -d "$gluster_mount/vol-a/ulvane-yelb-calibration-XXXXXX")
+    ;;
   disk-idle) work=$(mktemp -d /var/tmp/ulvane-yelb-calibration-XXXXXX) ;;
   *)
     [[ -d /dev/shm && -w /dev/shm ]] || die "/dev/shm is not writable here"
     work=$(mktemp -d /dev/shm/ulvane-yelb-calibration-XXXXXX)
     ;;
 esac
-fs_type=$(stat -f -c %T -- "$work")
+if [[ $condition == gluster-* ]]; then
+  fs_type=$("$gluster" exec gnode1 stat -f -c %T -- "$work")
+else
+  fs_type=$(stat -f -c %T -- "$work")
+fi
 echo "directories under $work ($fs_type)"
 if [[ $condition == disk-idle && $fs_type == tmpfs ]]; then
   echo "warning: /var/tmp is tmpfs here, so disk-idle measures memory, not a disk" >&2
@@ -251,6 +286,7 @@ echo "$condition" >"$results/condition.txt"
   echo "budget_seconds $budget"
   echo "directories $work $fs_type"
   [[ -n $neighbour_dir ]] && echo "neighbour $neighbour_dir $neighbour_seconds s"
+  [[ $condition == gluster-* ]] && echo "processes $processes over the GlusterFS hosts (${up[*]})"
   echo "started $(date -Iseconds)"
   echo "host $(uname -n) $(uname -r)"
   echo "processors $(getconf _NPROCESSORS_ONLN)"
@@ -331,9 +367,15 @@ nonzero=0
 for ((k = 1; k <= count; k++)); do
   dir=$results/comparison-$(printf %03d "$k")
   mkdir -- "$dir"
-  rm -rf -- "$work/a" "$work/b"
-  mkdir -- "$work/a" "$work/b"
-  cmdline=("$compare" "${options[@]}" --out "$dir/out" "$work/a" "$work/b")
+  if [[ $condition == gluster-* ]]; then
+    "$gluster" exec gnode1 sh -c 'rm -rf -- "$1/a" "$1/b" && mkdir -- "$1/a" "$1/b"' sh "$work"
+    cmdline=("$gluster_state/mpirun" -np "$processes" --wdir "$work" "$build/ulvane-yelb-mpi"
+      --compare "${options[@]}" --out "$dir/out" "$work/a" "$work/b")
+  else
+    rm -rf -- "$work/a" "$work/b"
+    mkdir -- "$work/a" "$work/b"
+    cmdline=("$compare" "${options[@]}" --out "$dir/out" "$work/a" "$work/b")
+  fi
   printf '%q ' "${cmdline[@]}" >"$dir/command.txt"
   echo >>"$dir/command.txt"
   if [[ $condition == loaded ]]; then
