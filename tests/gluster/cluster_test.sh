@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The GlusterFS hosts of scripts/gluster-hosts, made for real.
 #
-#   cluster_test.sh cluster|failed-up GLUSTER_HOSTS VOLUME_PROBE MPI_PROGRAM CALL_SHIM
+#   cluster_test.sh cluster|failed-up GLUSTER_HOSTS VOLUME_PROBE MPI_PROGRAM CALL_SHIM [RESULTS_TOOL]
 #
 # cluster: up with 4 hosts and a delayed link; a second up refused while
 # it runs; each host's own name; 8 processes under mpirun over the 4
 # hosts, each seeing the others' files on both volumes; the volumes
 # differing in their layout, in gluster's words and in their bricks; the
 # delay measured; ulvane-yelb-mpi run by 8 processes in a directory of a
-# volume; a stream file cycle timed on each volume; down, after which
+# volume; ulvane-yelb-mpi --compare --latency of the two volumes by the 8
+# processes (when RESULTS_TOOL is given: --compare is built with it),
+# its files read back the same and the delayed host named as the one that
+# ended last; a stream file cycle timed on each volume; down, after which
 # nothing is left, and down again.
 # failed-up: up failing after each of its steps, up killed midway and then
 # down, and up refusing a namespace in its way; nothing left after each.
@@ -18,7 +21,7 @@
 set -euo pipefail
 
 export LC_ALL=C
-mode=$1 hosts_script=$2 probe=$3 mpi_program=$4 shim=$5
+mode=$1 hosts_script=$2 probe=$3 mpi_program=$4 shim=$5 results_tool=${6:-}
 
 # Names of the test's own, apart from a cluster a developer may have up.
 export ULVANE_GLUSTER_STATE=/var/tmp/ulvane-gluster-test
@@ -121,6 +124,48 @@ connect_times() {
     exec 3>&-; echo $((t1 - t0)); done'
 }
 
+# ulvane-yelb-mpi --compare of a directory on each volume by 8 processes
+# on 4 hosts, gnode4's link delayed: twelve figures, eight processes on
+# four hosts, the latency merged, the summary read back byte for byte from
+# its files, gnode4 named as the host that ended last, and nothing left in
+# the measured directories.
+compare_volumes() {
+  local a=$1 b=$2
+  # --compare is built exactly when the results tool is.
+  if [[ -z $results_tool ]]; then
+    echo "skipped: the comparison across the hosts (no results tool, so no --compare)"
+    return
+  fi
+  run exec gnode1 mkdir "$a/cmp" "$b/cmp"
+  ((status == 0)) || fail "mkdir: $out"
+  local folder summary errors t0
+  folder=$(mktemp -d)
+  summary=$folder/summary.txt
+  errors=$folder/errors.txt
+  t0=$EPOCHREALTIME
+  status=0
+  (cd / && timeout 400 "$ULVANE_GLUSTER_MPIRUN" -np 8 --wdir "$a/cmp" "$mpi_program" --compare \
+    --latency --time 100s --out "$folder/out" "$a/cmp" "$b/cmp" </dev/null >"$summary" \
+    2>"$errors") || status=$?
+  # 3: the time left a figure short on these slow mounts, told as such.
+  ((status == 0 || status == 3)) || fail "--compare: status $status: $(cat "$summary" "$errors")"
+  grep -q '8 processes on 4 hosts at once in' "$summary" || fail "no 8 processes on 4 hosts: $(cat "$summary")"
+  local rows
+  rows=$(grep -cE '^(files-streams|files-descriptors|bytewise-write|bytewise-read|bulk-write|bulk-read) +(one-client|all-clients) +(files|MB)/sec +\[1\] vs \[2\]' "$summary" || true)
+  ((rows == 12)) || fail "$rows of the 12 rate figures in: $(cat "$summary")"
+  grep -qE '^files-streams +all-clients +open-output +\[1\] +[0-9]' "$summary" ||
+    fail "no all-clients latency of the stream cycles' open: $(cat "$summary")"
+  grep -q '^Mostly last: gnode4 ended last in ' "$summary" ||
+    fail "the delayed gnode4 is not named as the host that ended last: $(cat "$summary")"
+  "$results_tool" "$folder/out/" | cmp -s - "$summary" || fail "the results tool reads the files back otherwise"
+  for volume_dir in "$a/cmp" "$b/cmp"; do
+    run exec gnode3 sh -c "ls -A '$volume_dir'"
+    [[ -z $out ]] || fail "left in $volume_dir: $out"
+  done
+  ok "--compare of vol-a and vol-b by 8 processes on 4 hosts in $(seconds_since "$t0") s (status $status), gnode4 mostly last"
+  rm -rf -- "$folder"
+}
+
 cluster() {
   trap '"$hosts_script" down >/dev/null 2>&1 || true' EXIT
   local t0
@@ -217,6 +262,8 @@ cluster() {
   [[ $out == 1 ]] || fail "gnode3 sees $out results files in $dir"
   rm -f "$report" "$errors"
   ok "ulvane-yelb-mpi ran on 8 processes over 4 hosts, its results file on vol-b seen from gnode3"
+
+  compare_volumes "$a" "$b"
 
   # How long one of the benchmark's stream file cycles takes on the FUSE
   # mounts, for the record (no figure is checked).
