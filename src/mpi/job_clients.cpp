@@ -37,6 +37,32 @@ bool interrupted_here() {
   return compare::interruption() != 0;
 }
 
+// A span as it travels to process 0, and the joint block back: numbers
+// and a text, the text's first byte telling a text from none.
+struct SpanMessage {
+  double fields[span_fields];
+  char text[text_size];
+};
+struct JointMessage {
+  double fields[joint_fields];
+  char text[text_size + 64];  // the text, with the process and host before it
+};
+
+template <std::size_t N>
+void mark_text(char (&slot)[N], const std::string& text) {
+  if (text.empty()) return;
+  slot[0] = '+';
+  std::strncpy(slot + 1, text.c_str(), N - 2);
+  slot[N - 1] = '\0';
+}
+
+template <std::size_t N>
+std::optional<std::string> marked_text(char (&slot)[N]) {
+  slot[N - 1] = '\0';  // whatever was sent, it ends in its slot
+  if (slot[0] != '+') return std::nullopt;
+  return std::string(slot + 1);
+}
+
 // A text from process 0 to every process, cut to limit bytes.
 void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit) {
   std::uint64_t length = std::min<std::uint64_t>(text.size(), limit);
@@ -180,23 +206,26 @@ std::string JobClients::places(const std::vector<std::string>& labels,
 void JobClients::start_together() { MPI_Barrier(comm_); }
 
 engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
-  const double mine[span_fields] = {
+  // One gather and one broadcast a block: every process's span and its
+  // failure text in one message, the joint block and its failure in one.
+  // The processes run one program on one kind of host, so the messages
+  // travel as bytes.
+  SpanMessage mine{};
+  const double fields[span_fields] = {
       own.start + clock_.offset,        own.end + clock_.offset, own.seconds, own.rate,
       static_cast<double>(own.outcome), clock_.uncertainty,      own.count};
-  std::vector<double> all(rank_ == 0 ? static_cast<std::size_t>(size_) * span_fields : 0);
+  std::copy(std::begin(fields), std::end(fields), mine.fields);
+  mark_text(mine.text, own.failure);
+  std::vector<SpanMessage> all(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
   MPI_Request request = MPI_REQUEST_NULL;
-  MPI_Igather(mine, span_fields, MPI_DOUBLE, all.data(), span_fields, MPI_DOUBLE, 0, comm_,
-              &request);
+  MPI_Igather(&mine, sizeof mine, MPI_BYTE, all.data(), sizeof mine, MPI_BYTE, 0, comm_, &request);
   wait_quietly(request, pause_ns);
-  const std::vector<std::optional<std::string>> failures =
-      gather_texts_quietly(comm_, rank_, size_, own.failure);
-  engine::JointBlock joint;
-  double fields[joint_fields] = {};
-  std::string failure;
+  JointMessage message{};
   if (rank_ == 0) {
     std::vector<SpanRecord> spans;
-    for (int r = 0; r < size_; r++) {
-      const double* f = &all[static_cast<std::size_t>(r) * span_fields];
+    std::vector<std::optional<std::string>> failures;
+    for (SpanMessage& m : all) {
+      const double* f = m.fields;
       // An outcome code or a count from elsewhere is checked before it is
       // trusted.
       const bool known = f[4] >= static_cast<double>(outcome_not_run) &&
@@ -204,41 +233,43 @@ engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
       const test_outcome outcome =
           known ? static_cast<test_outcome>(static_cast<int>(f[4])) : outcome_read_failed;
       spans.push_back(SpanRecord{f[0], f[1], f[2], f[3], outcome, f[5]});
+      failures.push_back(marked_text(m.text));
     }
-    joint = join_spans(spans, own.count, failures, hosts_);
-    fields[0] = joint.seconds;
-    fields[1] = joint.rate;
-    fields[2] = joint.rate_sum;
-    fields[3] = joint.last_rank;
-    fields[4] = joint.slowest_to_median;
-    fields[5] = joint.clock_uncertainty;
-    failure = joint.failure;
+    const engine::JointBlock joint = join_spans(spans, own.count, failures, hosts_);
+    const double joined[joint_fields] = {
+        joint.seconds,           joint.rate,
+        joint.rate_sum,          static_cast<double>(joint.last_rank),
+        joint.slowest_to_median, joint.clock_uncertainty};
+    std::copy(std::begin(joined), std::end(joined), message.fields);
+    mark_text(message.text, joint.failure);
   }
-  MPI_Ibcast(fields, joint_fields, MPI_DOUBLE, 0, comm_, &request);
+  MPI_Ibcast(&message, sizeof message, MPI_BYTE, 0, comm_, &request);
   wait_quietly(request, pause_ns);
-  broadcast_text(comm_, failure, text_size);
-  joint.seconds = fields[0];
-  joint.rate = fields[1];
-  joint.rate_sum = fields[2];
-  joint.last_rank = static_cast<int>(fields[3]);
-  joint.slowest_to_median = fields[4];
-  joint.clock_uncertainty = fields[5];
-  joint.failure = failure;
+  engine::JointBlock joint;
+  joint.seconds = message.fields[0];
+  joint.rate = message.fields[1];
+  joint.rate_sum = message.fields[2];
+  joint.last_rank = static_cast<int>(message.fields[3]);
+  joint.slowest_to_median = message.fields[4];
+  joint.clock_uncertainty = message.fields[5];
+  joint.failure = marked_text(message.text).value_or("");
   return joint;
 }
 
 std::string JobClients::agree(const std::string& problem) {
   const std::vector<std::optional<std::string>> texts =
       gather_texts_quietly(comm_, rank_, size_, problem);
-  std::string first;
+  JointMessage message{};
   for (std::size_t r = 0; r < texts.size(); r++) {
     if (texts[r]) {
-      first = results::concat({process_on_host(r, hosts_), ": ", *texts[r]});
+      mark_text(message.text, results::concat({process_on_host(r, hosts_), ": ", *texts[r]}));
       break;
     }
   }
-  broadcast_text(comm_, first, text_size + 64);
-  return first;
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibcast(&message, sizeof message, MPI_BYTE, 0, comm_, &request);
+  wait_quietly(request, pause_ns);
+  return marked_text(message.text).value_or("");
 }
 
 bool JobClients::any_interrupted(bool own) {
