@@ -206,53 +206,63 @@ TEST(MpiCompare, ThreeProcessesCompareTwoDirectories) {
   EXPECT_TRUE(fs::is_empty(dirs.b));
 }
 
-// Starts process 0 as it is and every other process in a mount namespace
-// of its own with a tmpfs over the directory given first, so that they see
-// another file system at that path.
+// Starts the process of the rank given first in a mount namespace of its
+// own with a tmpfs over the directory given second, so that it sees
+// another file system at that path, and every other process as it is.
 constexpr const char* other_directory_wrapper = R"(#!/bin/sh
-covered=$1
-shift
+covered_rank=$1
+covered=$2
+shift 2
 rank=${OMPI_COMM_WORLD_RANK:?not started by mpirun}
-[ "$rank" = 0 ] && exec "$@"
+[ "$rank" = "$covered_rank" ] || exec "$@"
 exec unshare -m --propagation private sh -c \
   'mount -t tmpfs ulvane-yelb-mpi-test "$0" || exit 97; exec "$@"' "$covered" "$@"
 )";
 
-// A process that sees another directory at b's path: nothing is measured,
-// the refusal names the first such process, its host and the directory,
-// and nothing is left behind.
+// A process that sees another directory at a directory's path: nothing
+// is measured, the refusal names that process, its host and the
+// directory, and nothing is left behind.
 TEST(MpiCompare, AProcessThatSeesAnotherDirectoryIsRefused) {
   SKIP_WITHOUT_MPIRUN();
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs over the directory needs root";
   if (!e2e::can_mount_tmpfs()) GTEST_SKIP() << "cannot mount a tmpfs in a private mount namespace";
-  Directories dirs;
   TempDir bin("ulvane-yelb-mpi-wrapper");
   const fs::path wrapper = bin.path() / "other-directory";
   std::ofstream(wrapper) << other_directory_wrapper;
   ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
 
-  std::vector<std::string> words{wrapper.string(), dirs.b.string()};
-  for (const std::string& word :
-       compare_words({"--time", "25s", "--block-seconds", "0.01", "--out", "out", "a", "b"})) {
-    words.push_back(word);
-  }
-  const mpi_test::JobResult job = mpi_test::run_words(dirs.root.path(), processes, words);
-  EXPECT_EQ(job.exit_status, 2) << job.err;
-  EXPECT_EQ(job.out, "");
-  const std::vector<std::string> own = own_lines(job.err);
-  ASSERT_EQ(own.size(), 1u) << job.err;
-  const std::string named = std::string(program_prefix) + "process 1 on " + mpi_test::this_host() +
-                            ": b: cannot open " + dirs.b.string() + "/.ulvane-yelb-compare-";
-  EXPECT_TRUE(own[0].starts_with(named)) << own[0] << "\nexpected it to start with\n" << named;
-  EXPECT_TRUE(own[0].ends_with(
-      "(No such file or directory): the directory is not the one process 0 sees at that path "
-      "(nothing was run)"))
-      << own[0];
+  struct Case {
+    int rank;           // the process that sees another directory
+    const char* label;  // at this directory's path
+  } cases[] = {{1, "b"}, {2, "a"}};
+  for (const Case& c : cases) {
+    Directories dirs;
+    const fs::path covered = c.label == std::string("a") ? dirs.a : dirs.b;
+    std::vector<std::string> words{wrapper.string(), std::to_string(c.rank), covered.string()};
+    for (const std::string& word :
+         compare_words({"--time", "25s", "--block-seconds", "0.01", "--out", "out", "a", "b"})) {
+      words.push_back(word);
+    }
+    const mpi_test::JobResult job = mpi_test::run_words(dirs.root.path(), processes, words);
+    EXPECT_EQ(job.exit_status, 2) << c.label << '\n' << job.err;
+    EXPECT_EQ(job.out, "") << c.label;
+    const std::vector<std::string> own = own_lines(job.err);
+    ASSERT_EQ(own.size(), 1u) << c.label << '\n' << job.err;
+    const std::string named = std::string(program_prefix) + "process " + std::to_string(c.rank) +
+                              " on " + mpi_test::this_host() + ": " + c.label + ": cannot open " +
+                              covered.string() + "/.ulvane-yelb-compare-";
+    EXPECT_TRUE(own[0].starts_with(named)) << own[0] << "\nexpected it to start with\n" << named;
+    EXPECT_TRUE(own[0].ends_with(
+        "(No such file or directory): the directory is not the one process 0 sees at that path "
+        "(nothing was run)"))
+        << own[0];
 
-  // Nothing measured, the output folder undone, every directory as it was.
-  EXPECT_FALSE(fs::exists(dirs.out));
-  EXPECT_TRUE(fs::is_empty(dirs.a));
-  EXPECT_TRUE(fs::is_empty(dirs.b));
+    // Nothing measured, the output folder undone, every directory as it
+    // was.
+    EXPECT_FALSE(fs::exists(dirs.out)) << c.label;
+    EXPECT_TRUE(fs::is_empty(dirs.a)) << c.label;
+    EXPECT_TRUE(fs::is_empty(dirs.b)) << c.label;
+  }
 }
 
 // A command line every process reads alike is refused by every process,
