@@ -42,6 +42,15 @@ JobResult run_job(const fs::path& dir, int processes, JobOptions options) {
 
 JobResult run_program(const fs::path& dir, int processes, const std::string& program,
                       const std::string& argument, JobOptions options) {
+  std::vector<std::string> words{program};
+  if (!argument.empty()) words.push_back(argument);
+  return run_words(dir, processes, words, options);
+}
+
+JobResult run_words(const fs::path& dir, int processes, const std::vector<std::string>& words,
+                    JobOptions options) {
+  std::string command_line;
+  for (const std::string& word : words) command_line.append(" ").append(quoted(word));
   // In a sanitized build, leak checks stay off in the MPI processes: Open
   // MPI leaves allocations at exit whose stacks do not unwind through its
   // libraries, so they can be neither told apart from ours nor suppressed.
@@ -58,11 +67,9 @@ JobResult run_program(const fs::path& dir, int processes, const std::string& pro
   job += "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}" + asan + "\" " +
          quoted(ULVANE_YELB_MPIRUN) + " --oversubscribe";
   if (geteuid() == 0) job += " --allow-run-as-root";
-  job += " -np " + std::to_string(processes) + " " + quoted(program);
-  if (!argument.empty()) job.append(" ").append(quoted(argument));
+  job += " -np " + std::to_string(processes) + command_line;
   if (options.second_directory) {
-    job += " : -np 1 --wdir " + quoted(options.second_directory->string()) + " " + quoted(program);
-    if (!argument.empty()) job.append(" ").append(quoted(argument));
+    job += " : -np 1 --wdir " + quoted(options.second_directory->string()) + command_line;
   }
   // A read-only tmpfs over dir, seen only by this job's mount namespace.
   if (options.read_only) {

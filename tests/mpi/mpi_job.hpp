@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mpi_test {
 
@@ -46,5 +47,9 @@ JobResult run_job(const fs::path& dir, int processes, JobOptions options = {});
 // The same for another MPI program, with one argument when it is not empty.
 JobResult run_program(const fs::path& dir, int processes, const std::string& program,
                       const std::string& argument, JobOptions options = {});
+
+// The same for a command line of words, the program first.
+JobResult run_words(const fs::path& dir, int processes, const std::vector<std::string>& words,
+                    JobOptions options = {});
 
 }  // namespace mpi_test

@@ -422,4 +422,230 @@ TEST(BlocksFiles, LoadsADirectoryAndRefusesLinksAndHugeFiles) {
   EXPECT_TRUE(blocks::holds_comparison_json(dir.string()));
 }
 
+// An MPI job's comparison of 3 processes: one-client blocks, then
+// all-clients blocks whose rates are 3 x count / seconds, each with what it
+// adds beyond its aggregate.
+blocks::BlocksComparison clients_sample() {
+  blocks::BlocksComparison comparison = sample();
+  comparison.threads = 1;
+  comparison.processes = 3;
+  comparison.hosts = {"node0", "node1", "node0"};
+  comparison.overruns.clear();
+  comparison.unfinished.clear();
+  comparison.blocks = results_test::blocks_table(results_test::hand_series(), labels,
+                                                 FigureTest::bytewise_read, Scope::one_client, 1);
+  std::vector<blocks::Block> all = results_test::blocks_table(
+      results_test::hand_series(), labels, FigureTest::bytewise_read, Scope::all_clients, 3);
+  for (std::size_t i = 0; i < all.size(); i++) {
+    blocks::Block& block = all[i];
+    block.round_seconds = 0.125 + static_cast<double>(i) / 7;
+    block.rate_sum = block.rate * (1 + static_cast<double>(i % 5) / 3);
+    block.last_rank = static_cast<int>(i % 3);
+    block.slowest_to_median = 1 + static_cast<double>(i) / 11;
+    block.clock_uncertainty = static_cast<double>(i) * 1.5e-6;
+  }
+  comparison.blocks.insert(comparison.blocks.end(), all.begin(), all.end());
+  return comparison;
+}
+
+// Every field of a job's rows reads back as the same double, the labels
+// with their quoting.
+TEST(BlocksFiles, ClientsRowsReadBackExactly) {
+  const blocks::BlocksComparison written = clients_sample();
+  std::ostringstream out;
+  blocks::write_blocks_csv(out, written.blocks, true);
+  const std::string csv = out.str();
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), blocks::blocks_csv_header_of_clients);
+  const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels, 1, 3);
+  EXPECT_TRUE(table.refused.empty()) << table.refused;
+  EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
+  ASSERT_EQ(table.rows.size(), written.blocks.size());
+  for (std::size_t i = 0; i < table.rows.size(); i++) {
+    const blocks::Block& a = table.rows[i];
+    const blocks::Block& b = written.blocks[i];
+    EXPECT_TRUE(a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
+                a.round == b.round && a.position == b.position && a.count == b.count &&
+                a.seconds == b.seconds && a.rate == b.rate && a.round_seconds == b.round_seconds &&
+                a.rate_sum == b.rate_sum && a.last_rank == b.last_rank &&
+                a.slowest_to_median == b.slowest_to_median &&
+                a.clock_uncertainty == b.clock_uncertainty)
+        << "row " << i;
+  }
+  // The same rows are not one client's, nor is one client's file a job's.
+  EXPECT_FALSE(blocks::parse_blocks_csv(csv, labels, 1, 0).refused.empty());
+  EXPECT_FALSE(blocks::parse_blocks_csv(csv_of(sample().blocks), labels, 3, 3).refused.empty());
+}
+
+// A job's rows are checked as the job's blocks are made: process 0's rate
+// is its count / seconds, the aggregate every process's count over the
+// window, and the fields an all-clients block adds hold what join_spans
+// can give. Rows of the other kind of comparison are left out.
+TEST(BlocksFiles, ClientsRowsAreCheckedForTheirScope) {
+  const std::vector<std::string> directories{"a", "b"};
+  constexpr int processes = 3;
+  // Round 2, position 0 is a's; count 10 over 0.5 s.
+  const std::string one = "a,files-streams,one-client,2,0,10,0.5,";
+  const std::string all = "a,files-streams,all-clients,2,0,10,0.5,";
+  struct Case {
+    const char* what;
+    std::string row;
+    const char* reason;  // nothing: kept
+  } cases[] = {
+      {"one client", one + "20,0.75,0,-1,0,0", nullptr},
+      {"all clients", all + "60,0.75,70,2,1.5,0.001", nullptr},
+      {"sum equal to the aggregate, spans alike, clocks exact", all + "60,0,60,0,1,0", nullptr},
+      {"aggregate to seven digits", all + "60.00003,0.75,60.00003,1,1,0", nullptr},
+      {"single scope", "a,files-streams,single,2,0,10,0.5,20,0.75,0,-1,0,0",
+       "a scope other than one-client or all-clients"},
+      {"overall scope", "a,files-streams,overall,2,0,10,0.5,60,0.75,70,2,1.5,0",
+       "a scope other than one-client or all-clients"},
+      {"aggregate of one process", all + "20,0.75,70,2,1.5,0",
+       "a rate that is not 3 processes x count / seconds"},
+      {"aggregate that is the sum", all + "70,0.75,70,2,1.5,0",
+       "a rate that is not 3 processes x count / seconds"},
+      {"one client's rate of every process", one + "60,0.75,0,-1,0,0",
+       "a rate that is not its count / seconds"},
+      {"sum below the aggregate", all + "60,0.75,59.9,2,1.5,0",
+       "a sum of the processes' rates below the aggregate"},
+      {"last process past the job", all + "60,0.75,70,3,1.5,0",
+       "a last process that is not one of the job's"},
+      {"last process none", all + "60,0.75,70,-1,1.5,0",
+       "a last process that is not one of the job's"},
+      {"last process between two", all + "60,0.75,70,1.5,1.5,0",
+       "a last process that is not one of the job's"},
+      {"longest span below the median", all + "60,0.75,70,2,0.9,0",
+       "a longest span shorter than the median"},
+      {"negative clock uncertainty", all + "60,0.75,70,2,1.5,-0.001",
+       "a clock uncertainty below 0"},
+      {"clock uncertainty not a number", all + "60,0.75,70,2,1.5,nan",
+       "an all-clients field that is not a number"},
+      {"sum not a number", all + "60,0.75,x,2,1.5,0", "an all-clients field that is not a number"},
+      {"one client with all-clients fields", one + "20,0.75,70,2,1.5,0.001",
+       "a one-client row with all-clients fields"},
+      {"one client naming a last process", one + "20,0.75,0,0,0,0",
+       "a one-client row with all-clients fields"},
+      {"one client's row without the clients' fields", one + "20,0.75", "9 fields where 13 belong"},
+      {"one field short", all + "60,0.75,70,2,1.5", "12 fields where 13 belong"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(blocks::blocks_csv_header_of_clients) + "\n" + c.row +
+                             "\nb,files-streams,one-client,2,1,10,0.5,20,0.75,0,-1,0,0\n";
+    const blocks::BlocksTable table = blocks::parse_blocks_csv(text, directories, 1, processes);
+    EXPECT_TRUE(table.refused.empty()) << c.what << ": " << table.refused;
+    if (c.reason == nullptr) {
+      EXPECT_EQ(table.rows.size(), 2u) << c.what;
+      EXPECT_TRUE(table.problems.empty()) << c.what << ": " << table.problems[0];
+      continue;
+    }
+    EXPECT_EQ(table.rows.size(), 1u) << c.what;
+    EXPECT_EQ(table.rows_left_out, 1u) << c.what;
+    ASSERT_EQ(table.problems.size(), 1u) << c.what;
+    EXPECT_EQ(table.problems[0], std::string("2: ") + c.reason) << c.what;
+  }
+
+  // What the rows kept hold.
+  const blocks::BlocksTable kept = blocks::parse_blocks_csv(
+      std::string(blocks::blocks_csv_header_of_clients) + "\n" + all + "60,0.75,70,2,1.5,0.001\n",
+      directories, 1, processes);
+  ASSERT_EQ(kept.rows.size(), 1u);
+  EXPECT_EQ(kept.rows[0].scope, Scope::all_clients);
+  EXPECT_EQ(kept.rows[0].rate_sum, 70);
+  EXPECT_EQ(kept.rows[0].last_rank, 2);
+  EXPECT_EQ(kept.rows[0].slowest_to_median, 1.5);
+  EXPECT_EQ(kept.rows[0].clock_uncertainty, 0.001);
+
+  // One client's comparison (no processes) admits neither of the job's
+  // scopes.
+  for (const char* scope : {"one-client", "all-clients"}) {
+    const blocks::BlocksTable table =
+        blocks::parse_blocks_csv(std::string(blocks::blocks_csv_header) + "\na,files-streams," +
+                                     scope + ",2,0,10,0.5,20,0.75\n",
+                                 directories, 1);
+    EXPECT_TRUE(table.rows.empty()) << scope;
+    ASSERT_EQ(table.problems.size(), 1u) << scope;
+    EXPECT_EQ(table.problems[0], "2: a scope other than single or overall") << scope;
+  }
+}
+
+// A job's blocks.csv starts with the clients' header and nothing else;
+// one client's never does.
+TEST(BlocksFiles, ClientsHeaderMustBeExact) {
+  const std::vector<std::string> directories{"a", "b"};
+  const std::string row = "a,files-streams,one-client,2,0,10,0.5,20,0.75,0,-1,0,0\n";
+  const std::string clients(blocks::blocks_csv_header_of_clients);
+  struct Case {
+    std::string header;
+    int processes;
+  } cases[] = {
+      {std::string(blocks::blocks_csv_header), 3},
+      {std::string(blocks::blocks_csv_header_without_round_seconds), 3},
+      {clients.substr(0, clients.rfind(',')), 3},
+      {clients + ",rank", 3},
+      {clients, 0},
+  };
+  for (const Case& c : cases) {
+    const blocks::BlocksTable table =
+        blocks::parse_blocks_csv(c.header + "\n" + row, directories, 1, c.processes);
+    EXPECT_TRUE(table.rows.empty()) << c.header;
+    const std::string wanted(c.processes > 0 ? clients : blocks::blocks_csv_header);
+    EXPECT_EQ(table.refused, "the first line is not \"" + wanted + "\"") << c.header;
+  }
+}
+
+// comparison.json of a job names its processes and a host for each.
+TEST(BlocksFiles, ProcessesAndHostsAreChecked) {
+  const blocks::BlocksComparison written = clients_sample();
+  std::ostringstream json;
+  blocks::write_comparison_json(json, written, blocks::analyse(written));
+  const std::string good = json.str();
+  std::string problem;
+  const std::optional<blocks::BlocksComparison> read = blocks::parse_comparison_json(good, problem);
+  ASSERT_TRUE(read) << problem << '\n' << good;
+  EXPECT_EQ(read->processes, 3);
+  EXPECT_EQ(read->hosts, written.hosts);
+
+  const std::string hosts_problem = "\"hosts\" is not a list of a host per process";
+  const std::string host_problem =
+      "\"hosts\" holds an entry that is not a host name of 1 to 255 bytes";
+  const std::string processes_problem = "\"processes\" is not a count from 1 to 65536";
+  const std::size_t list_at = good.find("\"hosts\": [");
+  ASSERT_NE(list_at, std::string::npos) << good;
+  const std::string hosts_list = good.substr(list_at, good.find(']', list_at) + 1 - list_at);
+  struct Case {
+    const char* what;
+    std::string from, to;
+    std::string problem;
+  } cases[] = {
+      {"fewer processes than hosts", "\"processes\": 3", "\"processes\": 2", hosts_problem},
+      {"more processes than hosts", "\"processes\": 3", "\"processes\": 4", hosts_problem},
+      {"a host too many", "\"hosts\": [", "\"hosts\": [\"node2\", ", hosts_problem},
+      {"no hosts", "\"hosts\"", "\"host_names\"", hosts_problem},
+      {"hosts not a list", hosts_list, "\"hosts\": \"node0 node1 node0\"", hosts_problem},
+      {"empty host", "\"node1\"", "\"\"", host_problem},
+      {"host of 256 bytes", "\"node1\"", "\"" + std::string(256, 'h') + "\"", host_problem},
+      {"host a number", "\"node1\"", "1", host_problem},
+      {"no processes", "\"processes\": 3", "\"processes\": 0", processes_problem},
+      {"too many processes", "\"processes\": 3", "\"processes\": 65537", processes_problem},
+      {"processes a text", "\"processes\": 3", "\"processes\": \"3\"", processes_problem},
+      {"processes negative", "\"processes\": 3", "\"processes\": -3", processes_problem},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what << '\n' << good;
+    text.replace(at, c.from.size(), c.to);
+    problem.clear();
+    EXPECT_FALSE(blocks::parse_comparison_json(text, problem)) << c.what << '\n' << text;
+    EXPECT_EQ(problem, c.problem) << c.what;
+  }
+
+  // A host name of 255 bytes is a host name.
+  std::string longest = good;
+  longest.replace(longest.find("\"node1\""), 7, "\"" + std::string(255, 'h') + "\"");
+  const std::optional<blocks::BlocksComparison> long_read =
+      blocks::parse_comparison_json(longest, problem);
+  ASSERT_TRUE(long_read) << problem;
+  EXPECT_EQ(long_read->hosts[1], std::string(255, 'h'));
+}
+
 }  // namespace
