@@ -279,7 +279,7 @@ TEST(MpiCompare, UsageErrorsAreToldOnce) {
        "ulvane-yelb-mpi: --time 1s: shorter than the shortest budget that works here, "},
       {"one directory",
        {"--time", "25s", "--out", "out", "a"},
-       "ulvane-yelb-mpi: directories: At least 2 required but received 1"},
+       "ulvane-yelb-mpi: two directories or more are needed (one alone only with --latency)"},
       {"an option misspelt",
        {"--time", "25s", "--blocks-seconds", "0.01", "--out", "out", "a", "b"},
        "ulvane-yelb-mpi: unknown option --blocks-seconds, did you mean --block-seconds?"},
