@@ -134,6 +134,17 @@ void JobClients::order(const Order& order) {
   std::int64_t fields[4] = {order.kind, order.figure, order.number, order.count};
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
+  if (order.kind == Order::finish && interrupted_here()) {
+    // Ended by a signal, which Open MPI sends when a process of the job
+    // died and follows with SIGKILL a second later: the others are waited
+    // for briefly, so that the summary of what was measured still comes.
+    finished_ = true;
+    close_places();
+    if (!wait_quietly_for(request, pause_ns, 0.2)) return;
+    MPI_Ibarrier(comm_, &request);
+    wait_quietly_for(request, pause_ns, 0.2);
+    return;
+  }
   wait_quietly(request, pause_ns);
   if (order.kind == Order::begin_figure && order.figure >= 0 &&
       static_cast<std::size_t>(order.figure) < plan_.size() &&

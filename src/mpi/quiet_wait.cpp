@@ -18,3 +18,16 @@ void wait_quietly(MPI_Comm comm) {
   MPI_Ibarrier(comm, &request);
   wait_quietly(request, 1000000);
 }
+
+bool wait_quietly_for(MPI_Request& request, long pause_ns, double limit_seconds) {
+  const double until = MPI_Wtime() + limit_seconds;
+  int done = 0;
+  MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  while (done == 0) {
+    if (MPI_Wtime() >= until) return false;
+    const timespec pause{0, pause_ns};
+    nanosleep(&pause, nullptr);
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  }
+  return true;
+}
