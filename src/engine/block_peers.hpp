@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/tests.hpp"
@@ -54,9 +55,12 @@ class BlockPeers {
   virtual bool any_interrupted(bool own) = 0;
   // A latency round's histograms ([place][call], this process's threads
   // merged): on process 0 every process's are added in, cell by cell, so
-  // that it holds the all-clients distributions; elsewhere they are left
-  // as they are.
-  virtual void merge_latency(std::vector<std::vector<results::latency::Histogram>>& round) = 0;
+  // that it holds the all-clients distributions, and per_host gets each
+  // host's processes' alone (by host name); elsewhere they are left as
+  // they are.
+  using Histograms = std::vector<std::vector<results::latency::Histogram>>;
+  virtual void merge_latency(Histograms& round,
+                             std::vector<std::pair<std::string, Histograms>>& per_host) = 0;
 };
 
 }  // namespace engine

@@ -257,6 +257,40 @@ FigureBlocks::Measured FigureBlocks::team_block(std::int64_t count) {
   return m;
 }
 
+void FigureBlocks::add_host_latency(
+    const std::vector<std::pair<std::string, BlockPeers::Histograms>>& per_host) {
+  if (per_host.empty()) return;
+  host_rounds_++;
+  for (const auto& [host, round] : per_host) {
+    auto into = std::find_if(host_latency_.begin(), host_latency_.end(),
+                             [&](const auto& entry) { return entry.first == host; });
+    if (into == host_latency_.end()) {
+      host_latency_.emplace_back(host, round);
+      continue;
+    }
+    for (std::size_t p = 0; p < round.size() && p < into->second.size(); p++) {
+      for (std::size_t c = 0; c < round[p].size() && c < into->second[p].size(); c++)
+        into->second[p][c].merge(round[p][c]);
+    }
+  }
+}
+
+std::vector<results::latency::Row> FigureBlocks::host_rows() const {
+  std::vector<results::latency::Row> rows;
+  for (const auto& [host, histograms] : host_latency_) {
+    const std::size_t first = rows.size();
+    for (std::size_t p = 0; p < histograms.size() && p < places_.size(); p++) {
+      for (std::size_t c = 0; c < histograms[p].size(); c++) {
+        results::latency::append_rows(histograms[p][c], places_[p].label, test_.words, scope(),
+                                      test_.calls.first + static_cast<int>(c), 0, host_rounds_,
+                                      rows);
+      }
+    }
+    for (std::size_t r = first; r < rows.size(); r++) rows[r].host = host;
+  }
+  return rows;
+}
+
 FigureBlocks::Measured FigureBlocks::joint_block(std::size_t place, std::int64_t count) {
   Worker& worker = *workers_.front();
   BlockTiming t;
@@ -398,8 +432,13 @@ RoundResult FigureBlocks::run_round(int number) {
     }
   }
   if (latency_ && number > 0) {
-    // Every process's calls in the all-clients distributions.
-    if (peers_ != nullptr) peers_->merge_latency(round_latency_);
+    // Every process's calls in the all-clients distributions, and each
+    // host's kept apart.
+    if (peers_ != nullptr) {
+      std::vector<std::pair<std::string, BlockPeers::Histograms>> per_host;
+      peers_->merge_latency(round_latency_, per_host);
+      add_host_latency(per_host);
+    }
     const results::Scope scope = this->scope();
     for (std::size_t p = 0; p < places_.size(); p++) {
       for (int c = 0; c < test_.calls.count; c++) {

@@ -90,6 +90,10 @@ class FigureBlocks {
 
   std::int64_t count() const { return count_; }
 
+  // With peers, on process 0: the latency rounds' calls per host so far,
+  // as rows (batch 0, every round after round 0 merged).
+  std::vector<results::latency::Row> host_rows() const;
+
  private:
   struct Measured;
   // A place's subdirectory for one round: made and opened.
@@ -114,6 +118,8 @@ class FigureBlocks {
   Measured block(std::size_t place, std::int64_t count);
   Measured team_block(std::int64_t count);
   Measured joint_block(std::size_t place, std::int64_t count);
+  void add_host_latency(
+      const std::vector<std::pair<std::string, BlockPeers::Histograms>>& per_host);
   std::string figure_in(std::size_t place) const;
   std::string failure_text(std::size_t place, const Measured& m) const;
   std::int64_t calibrated(std::int64_t count, double seconds) const;
@@ -138,6 +144,9 @@ class FigureBlocks {
   std::vector<std::vector<results::latency::Histogram>> round_latency_;
   BlockPeers* peers_ = nullptr;
   bool of_job_ = false;
+  // [host] its calls over the rounds after round 0, and how many rounds.
+  std::vector<std::pair<std::string, BlockPeers::Histograms>> host_latency_;
+  int host_rounds_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -291,7 +292,8 @@ bool JobClients::any_interrupted(bool own) {
   return any != 0;
 }
 
-void JobClients::merge_latency(RoundHistograms& round) {
+void JobClients::merge_latency(RoundHistograms& round,
+                               std::vector<std::pair<std::string, RoundHistograms>>& per_host) {
   const std::vector<std::uint64_t> mine = pack_cells(round);
   int length = static_cast<int>(mine.size());
   std::vector<int> lengths(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
@@ -309,12 +311,31 @@ void JobClients::merge_latency(RoundHistograms& round) {
                MPI_UINT64_T, 0, comm_, &request);
   wait_quietly(request, pause_ns);
   if (rank_ != 0) return;
-  // Process 0's own cells are in round already; each other's are added.
+  // Each host's processes' cells apart, by host name; process 0's own
+  // cells are in round already, each other's are added to both.
+  per_host.clear();
+  auto host_of = [&](std::size_t r) -> RoundHistograms& {
+    const std::string& host = r < hosts_.size() ? hosts_[r] : hosts_.front();
+    for (auto& [name, histograms] : per_host) {
+      if (name == host) return histograms;
+    }
+    RoundHistograms empty(round.size());
+    for (std::size_t p = 0; p < round.size(); p++) empty[p].resize(round[p].size());
+    return per_host.emplace_back(host, std::move(empty)).second;
+  };
+  RoundHistograms& first = host_of(0);
+  for (std::size_t p = 0; p < round.size(); p++) {
+    for (std::size_t c = 0; c < round[p].size(); c++) first[p][c].merge(round[p][c]);
+  }
   const std::span<const std::uint64_t> gathered(all);
   for (std::size_t r = 1; r < lengths.size(); r++) {
-    add_cells(round, gathered.subspan(static_cast<std::size_t>(offsets[r]),
-                                      static_cast<std::size_t>(std::max(lengths[r], 0))));
+    const std::span<const std::uint64_t> cells = gathered.subspan(
+        static_cast<std::size_t>(offsets[r]), static_cast<std::size_t>(std::max(lengths[r], 0)));
+    add_cells(round, cells);
+    add_cells(host_of(r), cells);
   }
+  std::sort(per_host.begin(), per_host.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 int JobClients::follow_orders(double block_seconds) {

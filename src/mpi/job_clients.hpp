@@ -37,7 +37,8 @@ class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
   engine::JointBlock end_together(const engine::OwnSpan& own) override;
   std::string agree(const std::string& problem) override;
   bool any_interrupted(bool own) override;
-  void merge_latency(RoundHistograms& round) override;
+  void merge_latency(RoundHistograms& round,
+                     std::vector<std::pair<std::string, RoundHistograms>>& per_host) override;
 
   // On process 0: the finish order, once, if the comparison did not give
   // it (a refusal before anything was made).

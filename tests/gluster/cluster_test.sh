@@ -155,6 +155,10 @@ compare_volumes() {
   ((rows == 12)) || fail "$rows of the 12 rate figures in: $(cat "$summary")"
   grep -qE '^files-streams +all-clients +open-output +\[1\] +[0-9]' "$summary" ||
     fail "no all-clients latency of the stream cycles' open: $(cat "$summary")"
+  # The slowest host's calls stand beside all clients': fewer of them, as
+  # one host's two processes made a quarter of the calls.
+  grep -qE '^files-streams +open-output +\[1\] +gnode[1-4] +[0-9]+ ' "$summary" ||
+    fail "no slowest host's line for the stream cycles' open: $(cat "$summary")"
   grep -q '^Mostly last: gnode4 ended last in ' "$summary" ||
     fail "the delayed gnode4 is not named as the host that ended last: $(cat "$summary")"
   "$results_tool" "$folder/out/" | cmp -s - "$summary" || fail "the results tool reads the files back otherwise"

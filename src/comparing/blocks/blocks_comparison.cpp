@@ -172,6 +172,7 @@ class LedBlocks {
     return blocks_.resume(count, number);
   }
   std::int64_t count() const { return blocks_.count(); }
+  std::vector<results::latency::Row> host_rows() const { return blocks_.host_rows(); }
 
  private:
   // The others told of the figure before any blocks are made.
@@ -306,6 +307,11 @@ Measured measure_figures(const BlocksOptions& asked, const std::vector<engine::P
     if (!record.failure.empty()) {
       measured.failure = record.failure;
       break;
+    }
+    // A job's latency figure's calls per host, of the rounds it kept.
+    if (!rate) {
+      const std::vector<results::latency::Row> hosts = blocks.host_rows();
+      comparison.host_latency.insert(comparison.host_latency.end(), hosts.begin(), hosts.end());
     }
     if (record.interrupted) break;
     // A rate figure the time ended within its first stage, a latency

@@ -57,7 +57,8 @@ bool write_files(const results::blocks::BlocksComparison& comparison,
   ok = replace_file(out_folder, "blocks.csv", csv.str(), err) && ok;
   if (comparison.latency_measured) {
     std::ostringstream rows;
-    results::latency::write_latency_csv(rows, comparison.latency);
+    results::latency::write_latency_csv(rows, comparison.latency, comparison.host_latency,
+                                        comparison.processes > 0);
     ok = replace_file(out_folder, "latency.csv", rows.str(), err) && ok;
   }
   std::ostringstream json;

@@ -100,6 +100,7 @@ void analyse_latency(const BlocksComparison& comparison, BlocksAnalysis& analysi
        latency::bulk_distributions(comparison.blocks, directories))
     analysis.latency.distributions.push_back(std::move(bulk));
   latency::set_cycle_shares(analysis.latency.distributions);
+  analysis.host_latency = latency::host_distributions(comparison.host_latency);
   const int d = analysis.directories;
   for (Test test : latency::latency_tests) {
     for (Scope scope : figure_scopes(comparison.processes > 0)) {

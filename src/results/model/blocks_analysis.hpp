@@ -118,6 +118,8 @@ struct BlocksAnalysis {
   bool latency_measured = false;
   latency::LatencyTable latency;
   std::vector<LatencyFigureState> latency_figures;
+  // An MPI job's all-clients calls per host, the slowest host marked.
+  std::vector<latency::HostDistribution> host_latency;
   // An MPI job's all-clients figures: what held them back, per directory.
   std::vector<Stragglers> stragglers;
 

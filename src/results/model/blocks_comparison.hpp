@@ -62,6 +62,9 @@ struct BlocksComparison {
   // rows), and the rows.
   bool latency_measured = false;
   std::vector<latency::Row> latency;
+  // An MPI job's all-clients latency figures, per host (rows with a host;
+  // batch 0 holding every round): what the slowest host's calls took.
+  std::vector<latency::Row> host_latency;
   // The latency clock's step, the smallest non-zero difference of two
   // consecutive readings, measured before the first block; nothing for a
   // comparison whose files do not record it (the intervals' resolution

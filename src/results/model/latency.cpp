@@ -420,4 +420,34 @@ LatencyTable latency_table(std::span<const Row> rows, std::span<const std::strin
   return table;
 }
 
+std::vector<HostDistribution> host_distributions(std::span<const Row> host_rows) {
+  std::map<std::tuple<int, std::string, std::string>, std::vector<const Row*>> groups;
+  for (const Row& row : host_rows) {
+    if (row.host.empty()) continue;
+    groups[{row.call, row.directory, row.host}].push_back(&row);
+  }
+  std::vector<HostDistribution> found;
+  for (const auto& [key, rows] : groups) {
+    const auto& [call, directory, host] = key;
+    const Row& first = *rows.front();
+    found.push_back({host, distribution_of({first.test, first.scope, call, directory}, rows)});
+  }
+  // The slowest host of each call and directory: its p99, else its p50.
+  auto tail = [](const CallDistribution& d) {
+    const std::size_t p99 = std::size(table_percentiles) - 2, p50 = 0;
+    return d.percentiles[p99].value_or(d.percentiles[p50].value_or(0));
+  };
+  for (std::size_t begin = 0; begin < found.size();) {
+    std::size_t end = begin, slowest = begin;
+    while (end < found.size() && found[end].distribution.call == found[begin].distribution.call &&
+           found[end].distribution.directory == found[begin].distribution.directory) {
+      if (tail(found[end].distribution) > tail(found[slowest].distribution)) slowest = end;
+      end++;
+    }
+    found[slowest].slowest = true;
+    begin = end;
+  }
+  return found;
+}
+
 }  // namespace results::latency

@@ -66,12 +66,15 @@ std::optional<int> call_named(Test test, std::string_view name);
 struct Row {
   std::string directory;
   Test test;
-  Scope scope;  // single or overall
+  Scope scope;  // single or overall; one-client or all-clients for an MPI job's
   int call;     // index into calls
   int batch;    // 0 to batch_count - 1
   int rounds;   // the rounds merged into the batch (round 0 is never kept)
   int bucket;
   Cell cell;
+  // Of an MPI job's all-clients figure, the calls of one host's processes
+  // alone (batch 0 holding every round); empty: every process's.
+  std::string host = {};
 };
 
 // Appends the histogram's non-empty buckets as rows.
@@ -114,6 +117,19 @@ struct CallDistribution {
   // not a number when the cycle's means add up to 0).
   double cycle_share = 0;
 };
+
+// One host's calls of an MPI job's all-clients figure, in one directory.
+struct HostDistribution {
+  std::string host;
+  CallDistribution distribution;
+  // The host whose p99 is the highest for this call and directory (the
+  // first by name among equals); p50 where no host has a p99.
+  bool slowest = false;
+};
+
+// Every host's distribution from the per-host rows, in the order of the
+// calls, then directories, then hosts by name.
+std::vector<HostDistribution> host_distributions(std::span<const Row> host_rows);
 
 // Sets each distribution's cycle_share from the others of its test,
 // scope and directory.

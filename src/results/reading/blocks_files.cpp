@@ -539,13 +539,16 @@ LoadedComparison load_blocks_comparison(const std::string& directory) {
   comparison->blocks = std::move(*blocks);
 
   if (comparison->latency_measured) {
-    std::optional<std::vector<latency::Row>> rows =
-        read_table<latency::Row>(directory, "latency.csv", latency::max_latency_csv_bytes,
-                                 loaded.problems, [&](std::string_view text) {
-                                   return latency::parse_latency_csv(text, comparison->directories);
-                                 });
+    std::optional<std::vector<latency::Row>> rows = read_table<latency::Row>(
+        directory, "latency.csv", latency::max_latency_csv_bytes, loaded.problems,
+        [&](std::string_view text) {
+          return latency::parse_latency_csv(text, comparison->directories, comparison->hosts);
+        });
     if (!rows) return loaded;
-    comparison->latency = std::move(*rows);
+    // Rows of one host apart from every process's.
+    for (latency::Row& row : *rows) {
+      (row.host.empty() ? comparison->latency : comparison->host_latency).push_back(std::move(row));
+    }
   }
 
   for (const std::string& label : comparison->directories) {

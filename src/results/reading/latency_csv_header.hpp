@@ -8,5 +8,8 @@ namespace results::latency {
 
 inline constexpr std::string_view latency_csv_header =
     "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns";
+// An MPI job's: each row's host last, empty for every process's calls.
+inline constexpr std::string_view latency_csv_header_of_clients =
+    "directory,test,scope,call,batch,rounds,bucket,low_ns,high_ns,count,sum_ns,host";
 
 }  // namespace results::latency

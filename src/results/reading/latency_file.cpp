@@ -1,6 +1,7 @@
 // latency.csv checked row by row.
 #include "results/reading/latency_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <map>
@@ -28,13 +29,22 @@ std::optional<std::uint64_t> whole_number(std::string_view word) {
 }
 
 std::optional<Row> row_of(const std::vector<std::string>& fields,
-                          const std::vector<std::string>& directories, std::string& reason) {
-  if (fields.size() != fields_per_row) {
-    reason = concat({std::to_string(fields.size()), " fields where ",
-                     std::to_string(fields_per_row), " belong"});
+                          const std::vector<std::string>& directories,
+                          const std::vector<std::string>& hosts, std::string& reason) {
+  const std::size_t expected = fields_per_row + (hosts.empty() ? 0 : 1);
+  if (fields.size() != expected) {
+    reason = concat(
+        {std::to_string(fields.size()), " fields where ", std::to_string(expected), " belong"});
     return std::nullopt;
   }
   Row row{};
+  if (!hosts.empty()) {
+    row.host = std::string(without_csv_guard(fields[fields_per_row]));
+    if (!row.host.empty() && std::find(hosts.begin(), hosts.end(), row.host) == hosts.end()) {
+      reason = "a host the comparison does not name";
+      return std::nullopt;
+    }
+  }
   row.directory = std::string(without_csv_guard(fields[0]));
   bool known = false;
   for (const std::string& directory : directories) known = known || directory == row.directory;
@@ -112,7 +122,7 @@ std::optional<Row> row_of(const std::vector<std::string>& fields,
 class Totals {
  public:
   bool admit(const Row& row, std::string& reason) {
-    std::uint64_t& ns = ns_[{row.directory, row.test, row.scope, row.call}];
+    std::uint64_t& ns = ns_[{row.directory, row.test, row.scope, row.call, row.host}];
     if (row.cell.count > UINT64_MAX - calls_) {
       reason = "a count that would carry the file's calls past 2^64 - 1";
       return false;
@@ -128,28 +138,32 @@ class Totals {
 
  private:
   std::uint64_t calls_ = 0;
-  std::map<std::tuple<std::string, Test, Scope, int>, std::uint64_t> ns_;
+  std::map<std::tuple<std::string, Test, Scope, int, std::string>, std::uint64_t> ns_;
 };
 
 }  // namespace
 
-LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories) {
+LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories,
+                              const std::vector<std::string>& hosts) {
   const auto [header, body] = split_header(text);
-  if (header != latency_csv_header) {
+  const std::string_view wanted =
+      hosts.empty() ? latency_csv_header : latency_csv_header_of_clients;
+  if (header != wanted) {
     LatencyRows read;
-    read.refused = concat({"the first line is not \"", latency_csv_header, "\""});
+    read.refused = concat({"the first line is not \"", wanted, "\""});
     return read;
   }
   Totals totals;
   return read_csv_table<Row>(
-      body, fields_per_row, results::blocks::max_told_rows,
+      body, fields_per_row + (hosts.empty() ? 0 : 1), results::blocks::max_told_rows,
       [&](const std::vector<std::string>& fields, std::string& reason) {
-        return row_of(fields, directories, reason);
+        return row_of(fields, directories, hosts, reason);
       },
       [](const Row& row) {
-        return std::tuple{row.directory, row.test, row.scope, row.call, row.batch, row.bucket};
+        return std::tuple{row.directory, row.test,   row.scope, row.call,
+                          row.batch,     row.bucket, row.host};
       },
-      "a bucket already read (same directory, test, scope, call, batch and bucket)",
+      "a bucket already read (same directory, test, scope, call, batch, bucket and host)",
       [&totals](const Row& row, std::string& reason) { return totals.admit(row, reason); });
 }
 

@@ -30,6 +30,9 @@ using LatencyRows = CsvTable<Row>;
 // calls of the rows kept past 2^64 - 1, or whose sum would carry its
 // call's nanoseconds (in its directory, test and scope) past it: no
 // merge of the rows kept can wrap.
-LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories);
+// With hosts (an MPI job's comparison's), the header ends in host and every
+// row in its host: empty for every process's calls, else one of hosts.
+LatencyRows parse_latency_csv(std::string_view text, const std::vector<std::string>& directories,
+                              const std::vector<std::string>& hosts = {});
 
 }  // namespace results::latency

@@ -19,7 +19,10 @@ namespace results::latency {
 // it, the test, scope and call by name, the batch and its rounds, the bucket's index,
 // its bounds in nanoseconds (the last bucket's high empty), its calls and
 // the sum of their nanoseconds.
-void write_latency_csv(std::ostream& out, std::span<const Row> rows);
+// With hosts (an MPI job's comparison), each row ends in its host, empty
+// for every process's calls, and host_rows follow the rows.
+void write_latency_csv(std::ostream& out, std::span<const Row> rows,
+                       std::span<const Row> host_rows = {}, bool hosts = false);
 
 // comparison.json's "latency": the bucket scheme (exact_below_ns,
 // sub_buckets, last_bucket_from_ns, buckets) and, when known, the

@@ -9,6 +9,7 @@
 
 #include "common/signal_names.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/printable.hpp"
 #include "results/writing/blocks_words.hpp"
 #include "results/writing/text_grid.hpp"
 
@@ -225,6 +226,33 @@ void write_missing_figures(std::ostream& out, const rb::BlocksComparison& compar
 
 }  // namespace
 
+// An MPI job's all-clients calls: the slowest host's beside every
+// process's, per call and directory.
+void write_slowest_hosts(std::ostream& out, const rb::BlocksComparison& comparison,
+                         const rb::BlocksAnalysis& analysis) {
+  if (analysis.host_latency.empty()) return;
+  out << "\nThe slowest host's calls (the highest p99; p50 where none has one) beside all\n"
+         "clients', in the all-clients scope, in microseconds:\n";
+  std::vector<GridRow> rows{
+      {"test", "call", "group", "host", "count", "p50", "p99", "all p50", "all p99"}};
+  auto text = [](const std::optional<double>& value) {
+    return value ? microseconds_text(*value) : std::string("-");
+  };
+  for (const HostDistribution& host : analysis.host_latency) {
+    if (!host.slowest) continue;
+    const CallDistribution& d = host.distribution;
+    const CallDistribution* all = nullptr;
+    for (const CallDistribution& c : analysis.latency.distributions) {
+      if (c.call == d.call && c.scope == d.scope && c.directory == d.directory) all = &c;
+    }
+    rows.push_back({std::string(test_name(d.test)), std::string(call_name(d)),
+                    group_of(comparison, d.directory), printable(host.host),
+                    std::to_string(d.count), text(d.percentiles[0]), text(d.percentiles[2]),
+                    all ? text(all->percentiles[0]) : "-", all ? text(all->percentiles[2]) : "-"});
+  }
+  print_grid(out, rows, {0, 1, 2, 3});
+}
+
 void write_latency_summary(std::ostream& out, const rb::BlocksComparison& comparison,
                            const rb::BlocksAnalysis& analysis) {
   if (!analysis.latency_measured) return;
@@ -260,6 +288,7 @@ void write_latency_summary(std::ostream& out, const rb::BlocksComparison& compar
         << " s or more: counted in the last bucket, their percentiles only a lower bound.\n";
   }
   write_missing_figures(out, comparison, analysis);
+  write_slowest_hosts(out, comparison, analysis);
   if (comparison.directories.size() < 2) return;
   out << '\n';
   if (table.ratios.empty()) {

@@ -145,3 +145,54 @@ TEST(LatencyFile, RowsWhoseMergeWouldWrapAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// An MPI job's latency.csv: every process's rows, then one host's, each
+// ending in its host; read back apart, and a host the comparison does not
+// name, or a row without its host field, left out.
+TEST(LatencyFile, AJobsRowsKeepTheirHosts) {
+  const std::vector<Row> all{
+      {"a", RTest::files_streams, Scope::all_clients, 0, 0, 2, bucket_of(6300), {3, 18900}}};
+  std::vector<Row> hosts{
+      {"a", RTest::files_streams, Scope::all_clients, 0, 0, 2, bucket_of(6300), {1, 6300}},
+      {"a", RTest::files_streams, Scope::all_clients, 0, 0, 2, bucket_of(6300), {2, 12600}}};
+  hosts[0].host = "gnode1";
+  hosts[1].host = "=gnode2";  // a host name read back through the spreadsheet guard
+  std::ostringstream text;
+  write_latency_csv(text, all, hosts, true);
+  const std::vector<std::string> names{"gnode1", "gnode1", "=gnode2"};
+  const LatencyRows read = parse_latency_csv(text.str(), {"a"}, names);
+  ASSERT_TRUE(read.refused.empty()) << read.refused;
+  ASSERT_EQ(read.rows.size(), 3u);
+  EXPECT_EQ(read.rows[0].host, "");
+  EXPECT_EQ(read.rows[1].host, "gnode1");
+  EXPECT_EQ(read.rows[2].host, "=gnode2");
+  EXPECT_EQ(read.rows[2].cell.count, 2u);
+  // The same bucket of every process and of each host is no repeat.
+  EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+
+  // One client's file is not a job's, nor a job's one client's.
+  EXPECT_FALSE(parse_latency_csv(text.str(), {"a"}).refused.empty());
+  std::ostringstream plain;
+  write_latency_csv(plain, all);
+  EXPECT_FALSE(parse_latency_csv(plain.str(), {"a"}, names).refused.empty());
+
+  const std::string header = std::string(latency_csv_header_of_clients) + "\n";
+  struct Case {
+    const char* row;
+    const char* reason;
+  } cases[] = {
+      {"a,files-streams,all-clients,open-output,0,1,5,5,6,1,5,gnode9",
+       "a host the comparison does not name"},
+      {"a,files-streams,all-clients,open-output,0,1,5,5,6,1,5", "11 fields where 12 belong"},
+  };
+  for (const Case& c : cases) {
+    const LatencyRows bad = parse_latency_csv(header + c.row + "\n", {"a"}, names);
+    EXPECT_TRUE(bad.rows.empty()) << c.row;
+    ASSERT_EQ(bad.problems.size(), 1u) << c.row;
+    EXPECT_NE(bad.problems.front().find(c.reason), std::string::npos) << bad.problems.front();
+  }
+}
+
+}  // namespace
