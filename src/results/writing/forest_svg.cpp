@@ -171,7 +171,7 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
 
   if (others == 0) {
     latency::write_latency_chart(out, comparison, latencies, margin, latency_top,
-                                 width - 2 * margin);
+                                 width - 2 * margin, analysis.host_latency);
     out << "</svg>\n";
     return;
   }
@@ -244,7 +244,8 @@ void write_forest_svg(std::ostream& out, const BlocksComparison& comparison,
         << px(row_top - figure_gap / 2) << "\" x2=\"" << px(width - margin) << "\" y2=\""
         << px(row_top - figure_gap / 2) << "\" stroke=\"#f0f0f0\"/>\n";
   }
-  latency::write_latency_chart(out, comparison, latencies, margin, latency_top, width - 2 * margin);
+  latency::write_latency_chart(out, comparison, latencies, margin, latency_top, width - 2 * margin,
+                               analysis.host_latency);
   out << "</svg>\n";
 }
 

@@ -49,15 +49,27 @@ double latency_chart_height(const LatencyTable& table) {
 }
 
 void write_latency_chart(std::ostream& out, const results::blocks::BlocksComparison& comparison,
-                         const LatencyTable& table, double left, double top, double width) {
+                         const LatencyTable& table, double left, double top, double width,
+                         std::span<const HostDistribution> hosts) {
+  // The slowest host's distribution of a panel's call in a directory.
+  auto slowest_of = [&](int call, Scope scope,
+                        const std::string& directory) -> const HostDistribution* {
+    for (const HostDistribution& host : hosts) {
+      if (host.slowest && host.distribution.call == call && host.distribution.scope == scope &&
+          host.distribution.directory == directory)
+        return &host;
+    }
+    return nullptr;
+  };
   const std::vector<Panel> panels = panels_of(table);
   if (panels.empty()) return;
   out << "<text class=\"latency-title\" x=\"" << px(left) << "\" y=\"" << px(top + 18)
       << "\" font-size=\"15\" font-weight=\"bold\">Latency per call, by percentile</text>\n"
       << "<text class=\"note\" x=\"" << px(left) << "\" y=\"" << px(top + 36)
       << "\" font-size=\"12\">Each call's time (microseconds, logarithmic) at the percentiles "
-         "50 to 99.99, one line per directory; a point is drawn with 10 / (1 - p) calls behind "
-         "it.</text>\n";
+         "50 to 99.99, one line per directory"
+      << (hosts.empty() ? "" : " (dashed: its slowest host, in the all-clients scope)")
+      << "; a point is drawn with 10 / (1 - p) calls behind it.</text>\n";
   const double panel_width = (width - panel_gap * (per_row - 1)) / per_row;
   const double x_low = nines(0.5), x_high = nines(0.9999);
   for (std::size_t n = 0; n < panels.size(); n++) {
@@ -74,9 +86,16 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
     // drawn on its floor, as the panel's title says.
     double low = 0, high = 0;
     bool at_floor = false;
+    std::vector<const CallDistribution*> drawn;
     for (const CallDistribution& d : table.distributions) {
-      if (d.test != test || d.scope != scope || d.call != call) continue;
-      for (const auto& [p, ns] : d.curve) {
+      if (d.test == test && d.scope == scope && d.call == call) drawn.push_back(&d);
+    }
+    for (const HostDistribution& host : hosts) {
+      const CallDistribution& d = host.distribution;
+      if (host.slowest && d.test == test && d.scope == scope && d.call == call) drawn.push_back(&d);
+    }
+    for (const CallDistribution* d : drawn) {
+      for (const auto& [p, ns] : d->curve) {
         if (!(ns > 0)) {
           at_floor = true;
           continue;
@@ -145,6 +164,17 @@ void write_latency_chart(std::ostream& out, const results::blocks::BlocksCompari
       out << "\"><title>"
           << xml_text(
                  concat({"[", std::to_string(i + 1), "] ", excerpt(comparison.directories[i], 80)}))
+          << "</title></polyline>\n";
+      const HostDistribution* slowest = slowest_of(call, scope, comparison.directories[i]);
+      if (slowest == nullptr || slowest->distribution.curve.empty()) continue;
+      out << "<polyline class=\"latency-host\" fill=\"none\" stroke=\"" << colour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\" points=\"";
+      for (const auto& [p, ns] : slowest->distribution.curve)
+        out << px(x_of(p)) << ',' << px(y_of(ns)) << ' ';
+      out << "\"><title>"
+          << xml_text(
+                 concat({"[", std::to_string(i + 1), "] ", excerpt(comparison.directories[i], 80),
+                         ": the slowest host, ", excerpt(slowest->host, 80)}))
           << "</title></polyline>\n";
     }
   }

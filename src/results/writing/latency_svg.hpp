@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <span>
 
 #include "results/model/blocks_comparison.hpp"
 
@@ -13,7 +14,10 @@ namespace results::latency {
 double latency_chart_height(const LatencyTable& table);
 
 // Draws the chart with its top left corner at (left, top), width wide.
+// With hosts (an MPI job's), an all-clients panel also draws, dashed in
+// each directory's colour, the line of its slowest host.
 void write_latency_chart(std::ostream& out, const results::blocks::BlocksComparison& comparison,
-                         const LatencyTable& table, double left, double top, double width);
+                         const LatencyTable& table, double left, double top, double width,
+                         std::span<const HostDistribution> hosts = {});
 
 }  // namespace results::latency
