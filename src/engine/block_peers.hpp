@@ -38,6 +38,9 @@ struct JointBlock {
   // The first failure, in the order of the processes, naming its process
   // and host; empty when every process measured.
   std::string failure;
+  // The block could not be joined: this process was told to end and the
+  // others did not answer. Its numbers mean nothing.
+  bool interrupted = false;
 };
 
 class BlockPeers {

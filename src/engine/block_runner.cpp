@@ -310,6 +310,7 @@ FigureBlocks::Measured FigureBlocks::joint_block(std::size_t place, std::int64_t
   }
   m.joint = peers_->end_together(own);
   m.outcome = outcome_measured;
+  if (m.joint.interrupted) return m;
   if (!m.joint.failure.empty()) {
     m.outcome = outcome_not_run;
     m.problem = m.joint.failure;
@@ -339,6 +340,7 @@ std::string FigureBlocks::probe_count() {
     for (int repeat = 0; repeat < 2; repeat++) {
       if (interrupted_()) return "";
       Measured m = block(0, probe);
+      if (m.joint.interrupted) return "";
       if (m.outcome != outcome_measured) return failure_text(0, m);
       fastest = repeat == 0 ? m.seconds : std::min(fastest, m.seconds);
     }
@@ -417,6 +419,10 @@ RoundResult FigureBlocks::run_round(int number) {
     }
     const auto place = static_cast<std::size_t>(order[position]);
     Measured m = block(place, count_);
+    if (m.joint.interrupted) {
+      result.interrupted = true;
+      return result;
+    }
     if (m.outcome != outcome_measured) {
       result.failure = failure_text(place, m);
       return result;

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string_view>
@@ -136,6 +139,22 @@ int run_mpi_comparison(int argc, char** argv) {
   int rank = 0;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);
   compare::set_program_name(program);
+  // Every process must follow one plan: a job started with other words
+  // for some process (an MPMD command line) is refused by all.
+  std::string words;
+  for (int i = 1; i < argc; i++) words = results::concat({words, argv[i], "\n"});
+  const auto mine = static_cast<unsigned long long>(std::hash<std::string>{}(words));
+  unsigned long long low = 0, high = 0;
+  MPI_Allreduce(&mine, &low, 1, MPI_UNSIGNED_LONG_LONG, MPI_MIN, MPI_COMM_WORLD);
+  MPI_Allreduce(&mine, &high, 1, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+  if (low != high) {
+    if (rank == 0) {
+      std::cerr << program
+                << ": the processes were started with different command lines; every process "
+                   "of a comparison needs the same (nothing was run)\n";
+    }
+    return 2;
+  }
   compare::Options options;
   // Every process reads the same words and comes to the same end.
   if (const int status = read_command_line(argc, argv, rank == 0, options); status >= 0) {
@@ -148,9 +167,27 @@ int run_mpi_comparison(int argc, char** argv) {
       MPI_COMM_WORLD,
       engine::plan_figures(static_cast<int>(options.directories.size()), options.blocks.latency, 1,
                            options.blocks.block_seconds, true));
-  if (rank != 0) return clients.follow_orders(options.blocks.block_seconds);
-  const int status = compare::blocks::run_blocks_comparison(options, std::cout, std::cerr,
-                                                            ::isatty(2) == 1, &clients);
-  clients.finish();
+  int status = 0;
+  if (rank != 0) {
+    status = clients.follow_orders(options.blocks.block_seconds);
+  } else {
+    status = compare::blocks::run_blocks_comparison(options, std::cout, std::cerr, ::isatty(2) == 1,
+                                                    &clients);
+    clients.finish();
+  }
+  if (clients.broken()) {
+    // An exchange was left outstanding when the others stopped answering:
+    // MPI cannot be finalised, and Open MPI is ending the job anyway. A
+    // process other than 0 waits for that end rather than hastening it
+    // (Open MPI kills every process at once when another one exits), so
+    // that process 0 has the time to summarise.
+    std::cout.flush();
+    std::cerr.flush();
+    if (rank != 0) {
+      const timespec pause{5, 0};
+      nanosleep(&pause, nullptr);
+    }
+    std::_Exit(status);
+  }
   return status;
 }

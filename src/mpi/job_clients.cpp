@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -64,23 +65,26 @@ std::optional<std::string> marked_text(char (&slot)[N]) {
   return std::string(slot + 1);
 }
 
+using Waiter = std::function<bool(MPI_Request&)>;
+
 // A text from process 0 to every process, cut to limit bytes.
-void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit) {
+void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit, const Waiter& wait) {
   std::uint64_t length = std::min<std::uint64_t>(text.size(), limit);
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(&length, 1, MPI_UINT64_T, 0, comm, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) length = 0;
   length = std::min<std::uint64_t>(length, limit);
   text.resize(length);
   if (length == 0) return;
   MPI_Ibcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, comm, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) text.clear();
 }
 
 // Every process's text in a slot of text_size bytes, on process 0; the
 // first byte tells a text from none.
 std::vector<std::optional<std::string>> gather_texts_quietly(MPI_Comm comm, int rank, int size,
-                                                             const std::string& own) {
+                                                             const std::string& own,
+                                                             const Waiter& wait) {
   std::array<char, text_size> mine{};
   if (!own.empty()) {
     mine[0] = '+';
@@ -90,8 +94,8 @@ std::vector<std::optional<std::string>> gather_texts_quietly(MPI_Comm comm, int 
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Igather(mine.data(), static_cast<int>(text_size), MPI_CHAR, all.data(),
               static_cast<int>(text_size), MPI_CHAR, 0, comm, &request);
-  wait_quietly(request, pause_ns);
   std::vector<std::optional<std::string>> texts;
+  if (!wait(request)) return texts;
   for (std::size_t at = 0; at < all.size(); at += text_size) {
     all[at + text_size - 1] = '\0';  // whatever was sent, it ends in its slot
     if (all[at] == '+') {
@@ -114,12 +118,21 @@ JobClients::JobClients(MPI_Comm comm, std::vector<engine::PlannedFigure> plan)
 
 JobClients::~JobClients() { close_places(); }
 
+bool JobClients::wait(MPI_Request& request, long pause) {
+  if (broken_) return false;
+  // A process told to end gives the others a moment: when they do not
+  // answer (one is gone, and Open MPI sends SIGKILL a second after its
+  // SIGTERM), it stops waiting, so that process 0 can still summarise.
+  if (!wait_quietly_unless(request, pause, interrupted_here, 0.3)) broken_ = true;
+  return !broken_;
+}
+
 compare::blocks::Order JobClients::receive_order() {
   std::int64_t fields[4] = {};
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
   // Between figures process 0 may measure alone for a long while.
-  wait_quietly(request, rank_ == 0 ? pause_ns : 4 * pause_ns);
+  if (!wait(request, rank_ == 0 ? pause_ns : 4 * pause_ns)) fields[0] = Order::finish;
   Order order;
   order.kind = fields[0] >= Order::open_places && fields[0] <= Order::finish
                    ? static_cast<Order::Kind>(fields[0])
@@ -131,33 +144,33 @@ compare::blocks::Order JobClients::receive_order() {
 }
 
 void JobClients::order(const Order& order) {
-  if (finished_) return;
+  if (finished_ || broken_) {
+    if (order.kind == Order::finish) close_places();
+    finished_ = finished_ || order.kind == Order::finish;
+    return;
+  }
   std::int64_t fields[4] = {order.kind, order.figure, order.number, order.count};
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
-  if (order.kind == Order::finish && interrupted_here()) {
-    // Ended by a signal, which Open MPI sends when a process of the job
-    // died and follows with SIGKILL a second later: the others are waited
-    // for briefly, so that the summary of what was measured still comes.
-    finished_ = true;
-    close_places();
-    if (!wait_quietly_for(request, pause_ns, 0.2)) return;
-    MPI_Ibarrier(comm_, &request);
-    wait_quietly_for(request, pause_ns, 0.2);
+  if (!wait(request)) {
+    if (order.kind == Order::finish) order_finished();
     return;
   }
-  wait_quietly(request, pause_ns);
   if (order.kind == Order::begin_figure && order.figure >= 0 &&
       static_cast<std::size_t>(order.figure) < plan_.size() &&
       plan_[static_cast<std::size_t>(order.figure)].threads > 0) {
     // The clocks compared again before every all-clients figure.
     clock_ = measure_clock_offset(comm_);
   }
-  if (order.kind == Order::finish) {
-    finished_ = true;
-    close_places();
-    wait_quietly(comm_);
-  }
+  if (order.kind == Order::finish) order_finished();
+}
+
+void JobClients::order_finished() {
+  finished_ = true;
+  close_places();
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibarrier(comm_, &request);
+  wait(request, 1000000);
 }
 
 void JobClients::finish() { order({Order::finish}); }
@@ -205,17 +218,31 @@ std::string JobClients::places(const std::vector<std::string>& labels,
   order({Order::open_places});
   std::uint64_t count = labels.size();
   MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
+  const Waiter waiter = [this](MPI_Request& request) { return wait(request); };
   for (std::size_t i = 0; i < labels.size(); i++) {
     std::string label = labels[i], path = work[i];
-    broadcast_text(comm_, label, max_path_bytes);
-    broadcast_text(comm_, path, max_path_bytes);
+    broadcast_text(comm_, label, max_path_bytes, waiter);
+    broadcast_text(comm_, path, max_path_bytes, waiter);
   }
   std::string problem = agree(open_places(labels, work));
   own = places_;
   return problem;
 }
 
-void JobClients::start_together() { MPI_Barrier(comm_); }
+void JobClients::start_together() {
+  if (broken_) return;
+  // Polled without a pause, so that the spans start together; a signal
+  // still ends the wait when the others do not come.
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Ibarrier(comm_, &request);
+  wait(request, 0);
+}
+
+engine::JointBlock JobClients::interrupted_block() const {
+  engine::JointBlock joint;
+  joint.interrupted = true;
+  return joint;
+}
 
 engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
   // One gather and one broadcast a block: every process's span and its
@@ -231,7 +258,7 @@ engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
   std::vector<SpanMessage> all(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Igather(&mine, sizeof mine, MPI_BYTE, all.data(), sizeof mine, MPI_BYTE, 0, comm_, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) return interrupted_block();
   JointMessage message{};
   if (rank_ == 0) {
     std::vector<SpanRecord> spans;
@@ -256,7 +283,7 @@ engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
     mark_text(message.text, joint.failure);
   }
   MPI_Ibcast(&message, sizeof message, MPI_BYTE, 0, comm_, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) return interrupted_block();
   engine::JointBlock joint;
   joint.seconds = message.fields[0];
   joint.rate = message.fields[1];
@@ -269,8 +296,9 @@ engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
 }
 
 std::string JobClients::agree(const std::string& problem) {
-  const std::vector<std::optional<std::string>> texts =
-      gather_texts_quietly(comm_, rank_, size_, problem);
+  if (broken_) return problem;
+  const std::vector<std::optional<std::string>> texts = gather_texts_quietly(
+      comm_, rank_, size_, problem, [this](MPI_Request& request) { return wait(request); });
   JointMessage message{};
   for (std::size_t r = 0; r < texts.size(); r++) {
     if (texts[r]) {
@@ -280,26 +308,36 @@ std::string JobClients::agree(const std::string& problem) {
   }
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(&message, sizeof message, MPI_BYTE, 0, comm_, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) return problem;
   return marked_text(message.text).value_or("");
 }
 
 bool JobClients::any_interrupted(bool own) {
-  int mine = own ? 1 : 0, any = 0;
+  // The signal itself travels, so that process 0 tells a signal only
+  // another process took as its own: it raises it on itself, and the
+  // comparison then ends as it ends on a signal of process 0's.
+  if (broken_) return true;
+  int mine = own ? (compare::interruption() != 0 ? compare::interruption() : SIGTERM) : 0;
+  int any = 0;
   MPI_Request request = MPI_REQUEST_NULL;
-  MPI_Iallreduce(&mine, &any, 1, MPI_INT, MPI_LOR, comm_, &request);
-  wait_quietly(request, pause_ns);
+  MPI_Iallreduce(&mine, &any, 1, MPI_INT, MPI_MAX, comm_, &request);
+  if (!wait(request)) return true;
+  if (rank_ == 0 && any != 0 && !own) {
+    std::raise(any);
+    compare::take_pending_signals();
+  }
   return any != 0;
 }
 
 void JobClients::merge_latency(RoundHistograms& round,
                                std::vector<std::pair<std::string, RoundHistograms>>& per_host) {
+  if (broken_) return;
   const std::vector<std::uint64_t> mine = pack_cells(round);
   int length = static_cast<int>(mine.size());
   std::vector<int> lengths(rank_ == 0 ? static_cast<std::size_t>(size_) : 0);
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Igather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, comm_, &request);
-  wait_quietly(request, pause_ns);
+  if (!wait(request)) return;
   std::vector<int> offsets(lengths.size());
   std::size_t total = 0;
   for (std::size_t r = 0; r < lengths.size(); r++) {
@@ -309,8 +347,7 @@ void JobClients::merge_latency(RoundHistograms& round,
   std::vector<std::uint64_t> all(total);
   MPI_Igatherv(mine.data(), length, MPI_UINT64_T, all.data(), lengths.data(), offsets.data(),
                MPI_UINT64_T, 0, comm_, &request);
-  wait_quietly(request, pause_ns);
-  if (rank_ != 0) return;
+  if (!wait(request) || rank_ != 0) return;
   // Each host's processes' cells apart, by host name; process 0's own
   // cells are in round already, each other's are added to both.
   per_host.clear();
@@ -347,10 +384,11 @@ int JobClients::follow_orders(double block_seconds) {
         std::uint64_t count = 0;
         MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
         std::vector<std::string> labels, work;
+        const Waiter waiter = [this](MPI_Request& request) { return wait(request); };
         for (std::uint64_t i = 0; i < count && i < 4096; i++) {
           std::string label, path;
-          broadcast_text(comm_, label, max_path_bytes);
-          broadcast_text(comm_, path, max_path_bytes);
+          broadcast_text(comm_, label, max_path_bytes, waiter);
+          broadcast_text(comm_, path, max_path_bytes, waiter);
           labels.push_back(std::move(label));
           work.push_back(std::move(path));
         }
@@ -383,11 +421,13 @@ int JobClients::follow_orders(double block_seconds) {
           blocks->resume(order.count, order.number);
         }
         break;
-      case Order::finish:
+      case Order::finish: {
         blocks.reset();
-        close_places();
-        wait_quietly(comm_);
-        return 0;
+        order_finished();
+        // A signal is this process's ending too, as process 0's is its.
+        const int signal = compare::interruption();
+        return signal != 0 ? 128 + signal : 0;
+      }
     }
   }
 }

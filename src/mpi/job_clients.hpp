@@ -45,11 +45,23 @@ class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
   void finish();
 
   // On every other process: takes process 0's orders until the finish,
-  // with blocks of the given length. Returns the exit status (0).
+  // with blocks of the given length. Returns the exit status: 0, or 128
+  // + the signal that told this process to end.
   int follow_orders(double block_seconds);
+
+  // Whether an exchange was given up after a signal (the job is ending
+  // without some process): MPI cannot be finalised then.
+  bool broken() const { return broken_; }
 
  private:
   compare::blocks::Order receive_order();
+  // Waits for request, sleeping pause nanoseconds between its tests; false
+  // once this process was told to end and the others did not answer
+  // within 0.3 s (broken() from then on, and no exchange waits again).
+  bool wait(MPI_Request& request, long pause = 100000);
+  // Every process's places removed, then a barrier.
+  void order_finished();
+  engine::JointBlock interrupted_block() const;
   // This process's place in each work subdirectory, made and opened.
   std::string open_places(const std::vector<std::string>& labels,
                           const std::vector<std::string>& work);
@@ -63,4 +75,5 @@ class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
   std::vector<engine::Place> places_;
   ClockOffset clock_;
   bool finished_ = false;
+  bool broken_ = false;
 };

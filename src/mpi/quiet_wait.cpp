@@ -1,4 +1,4 @@
-// A non-blocking barrier, tested once a millisecond.
+// Waits that sleep between their tests of whether the operation is done.
 #include "mpi/quiet_wait.hpp"
 
 #include <ctime>
@@ -25,6 +25,24 @@ bool wait_quietly_for(MPI_Request& request, long pause_ns, double limit_seconds)
   MPI_Test(&request, &done, MPI_STATUS_IGNORE);
   while (done == 0) {
     if (MPI_Wtime() >= until) return false;
+    const timespec pause{0, pause_ns};
+    nanosleep(&pause, nullptr);
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  }
+  return true;
+}
+
+bool wait_quietly_unless(MPI_Request& request, long pause_ns, const std::function<bool()>& stopped,
+                         double grace_seconds) {
+  double since = -1;
+  int done = 0;
+  MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+  while (done == 0) {
+    if (stopped()) {
+      const double now = MPI_Wtime();
+      if (since < 0) since = now;
+      if (now - since >= grace_seconds) return false;
+    }
     const timespec pause{0, pause_ns};
     nanosleep(&pause, nullptr);
     MPI_Test(&request, &done, MPI_STATUS_IGNORE);

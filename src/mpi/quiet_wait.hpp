@@ -6,6 +6,8 @@
 
 #include <mpi.h>
 
+#include <functional>
+
 // A barrier over comm that sleeps between checks of whether every process
 // has arrived. It adds up to a millisecond after the last arrival, so it
 // is for waits outside the timed spans, where no start has to be in step.
@@ -18,3 +20,9 @@ void wait_quietly(MPI_Request& request, long pause_ns);
 // operation had not completed by then (a process of the job is gone, and
 // Open MPI is about to end the job).
 bool wait_quietly_for(MPI_Request& request, long pause_ns, double limit_seconds);
+
+// As wait_quietly, but gives up once stopped() has said true for
+// grace_seconds: false then, the operation left outstanding (a process of
+// the job is gone or stuck, and this one was told to end).
+bool wait_quietly_unless(MPI_Request& request, long pause_ns, const std::function<bool()>& stopped,
+                         double grace_seconds);

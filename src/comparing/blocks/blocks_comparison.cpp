@@ -456,11 +456,9 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
       options.blocks.time_seconds);
   // A job's comparison keeps its files current after every round, so that
   // what a killed job completed is read back from them.
-  const std::string out_folder = claim.path();
+  CurrentFiles current(claim.path());
   auto keep_current = [&] {
-    if (clients == nullptr) return;
-    std::ostringstream quiet;
-    write_files(comparison, results::blocks::analyse(comparison), out_folder, quiet);
+    if (clients != nullptr) current.update(comparison);
   };
   const Measured measured =
       measure_figures(options.blocks, places, plan, progress, comparison, clients, keep_current);

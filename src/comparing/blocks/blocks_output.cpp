@@ -3,6 +3,7 @@
 #include "comparing/blocks/blocks_output.hpp"
 #include "comparing/messages.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,45 @@ bool write_files(const results::blocks::BlocksComparison& comparison,
   results::blocks::write_comparison_json(json, comparison, analysis);
   ok = replace_file(out_folder, "comparison.json", json.str(), err) && ok;
   return ok;
+}
+
+void CurrentFiles::update(const results::blocks::BlocksComparison& comparison) {
+  // What cannot be written now is written whole the next time, and at
+  // the end, where a failure is told.
+  std::ostringstream quiet;
+  const bool clients = comparison.processes > 0;
+  if (blocks_ == 0 || comparison.blocks.size() < blocks_) {
+    std::ostringstream csv;
+    results::blocks::write_blocks_csv(csv, comparison.blocks, clients);
+    blocks_ = replace_file(folder_, "blocks.csv", csv.str(), quiet) ? comparison.blocks.size() : 0;
+  } else if (comparison.blocks.size() > blocks_) {
+    std::ostringstream rows;
+    for (std::size_t i = blocks_; i < comparison.blocks.size(); i++)
+      results::blocks::write_blocks_csv_row(rows, comparison.blocks[i], clients);
+    const std::string text = rows.str();
+    const std::string path = folder_ + "/blocks.csv";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    bool whole = fd >= 0;
+    for (std::size_t at = 0; whole && at < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+      if (n <= 0) whole = false;
+      at += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (fd >= 0) ::close(fd);
+    blocks_ = whole ? comparison.blocks.size() : 0;
+  }
+  if (comparison.latency_measured &&
+      (comparison.latency.size() != latency_ || comparison.host_latency.size() != host_latency_)) {
+    std::ostringstream rows;
+    results::latency::write_latency_csv(rows, comparison.latency, comparison.host_latency, clients);
+    if (replace_file(folder_, "latency.csv", rows.str(), quiet)) {
+      latency_ = comparison.latency.size();
+      host_latency_ = comparison.host_latency.size();
+    }
+  }
+  std::ostringstream json;
+  results::blocks::write_comparison_json(json, comparison, results::blocks::BlocksAnalysis{});
+  replace_file(folder_, "comparison.json", json.str(), quiet);
 }
 
 bool write_outputs(const results::blocks::BlocksComparison& comparison,
