@@ -1,9 +1,12 @@
 // A lone --help or --version, asked of the benchmark and of the MPI program
 // (without a launcher) in a fresh directory: the usage or the version on
 // standard output, status 0, nothing else printed and nothing left behind.
-// Given with another argument, --help is ignored like any argument.
+// Given with another argument, --help is ignored like any argument, but
+// for the MPI program's --compare, whose own --help MPI answers as a job of
+// one process when no launcher started it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "harness.hpp"
@@ -14,7 +17,7 @@ namespace {
 struct InfoCase {
   const char* what;
   const char* program;
-  const char* argument;
+  std::vector<std::string> arguments;
   // Standard output: exactly this when whole, else each piece in order.
   bool whole;
   std::vector<std::string> out;
@@ -26,12 +29,12 @@ std::vector<InfoCase> info_cases() {
   std::vector<InfoCase> cases = {
       {"benchmark_version",
        ULVANE_YELB_BINARY,
-       "--version",
+       {"--version"},
        true,
        {"ulvane-yelb " ULVANE_YELB_VERSION "\n"}},
       {"benchmark_help",
        ULVANE_YELB_BINARY,
-       "--help",
+       {"--help"},
        false,
        {"Usage: ulvane-yelb\n", "under the current directory", "no other arguments",
         "OMP_NUM_THREADS", "OMP_THREAD_LIMIT", "TZ", "ULVANE_YELB_STATUS=0",
@@ -40,16 +43,32 @@ std::vector<InfoCase> info_cases() {
 #ifdef ULVANE_YELB_MPI_BINARY
   cases.push_back({"mpi_version",
                    ULVANE_YELB_MPI_BINARY,
-                   "--version",
+                   {"--version"},
                    true,
                    {"ulvane-yelb-mpi " ULVANE_YELB_VERSION "\n"}});
   cases.push_back(
       {"mpi_help",
        ULVANE_YELB_MPI_BINARY,
-       "--help",
+       {"--help"},
        false,
-       {"Usage: mpirun [mpirun options] ulvane-yelb-mpi\n", "current\ndirectory",
-        "no other arguments", "TZ", "ULVANE_YELB_STATUS=0", "See man ulvane-yelb-mpi.\n"}});
+       {"Usage: mpirun [mpirun options] ulvane-yelb-mpi\n", "ulvane-yelb-mpi --compare [OPTIONS]",
+        "current\ndirectory", "no other arguments", "ulvane-yelb-mpi --compare --help gives its options",
+        "TZ", "ULVANE_YELB_STATUS=0", "See man ulvane-yelb-mpi.\n"}});
+#endif
+#ifdef ULVANE_YELB_MPI_COMPARE
+  cases.push_back({"mpi_compare_help",
+                   ULVANE_YELB_MPI_BINARY,
+                   {"--compare", "--help"},
+                   false,
+                   {"Compares the directories' file-system speed with every process of the MPI job",
+                    "Usage: ulvane-yelb-mpi [OPTIONS]", "--block-seconds S", "--time D",
+                    "--precision P", "--margin M", "--alpha LEVEL", "--out DIR", "--svg FILE",
+                    "Examples:\n"}});
+  cases.push_back({"mpi_compare_version",
+                   ULVANE_YELB_MPI_BINARY,
+                   {"--compare", "--version"},
+                   true,
+                   {"ulvane-yelb-mpi " ULVANE_YELB_VERSION "\n"}});
 #endif
   return cases;
 }
@@ -61,8 +80,13 @@ TEST_P(InfoRequest, AnswersAndCreatesNothing) {
   TempDir dir;
   RunOptions options;
   options.program = c.program;
-  options.args = {c.argument};
+  options.args = c.arguments;
   options.timeout_seconds = 60;  // a run started by mistake would take minutes
+  // A job of one process (the comparison's --help) starts MPI, whose
+  // allocations live until the process ends.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") +
+                                (asan != nullptr && *asan != '\0' ? ":" : "") + "detect_leaks=0";
   const RunResult result = run(dir.path(), options);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");
