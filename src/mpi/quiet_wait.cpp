@@ -19,19 +19,6 @@ void wait_quietly(MPI_Comm comm) {
   wait_quietly(request, 1000000);
 }
 
-bool wait_quietly_for(MPI_Request& request, long pause_ns, double limit_seconds) {
-  const double until = MPI_Wtime() + limit_seconds;
-  int done = 0;
-  MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-  while (done == 0) {
-    if (MPI_Wtime() >= until) return false;
-    const timespec pause{0, pause_ns};
-    nanosleep(&pause, nullptr);
-    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-  }
-  return true;
-}
-
 bool wait_quietly_unless(MPI_Request& request, long pause_ns, const std::function<bool()>& stopped,
                          double grace_seconds) {
   double since = -1;

@@ -16,11 +16,6 @@ void wait_quietly(MPI_Comm comm);
 // Waits for a non-blocking operation, sleeping pause_ns between its tests.
 void wait_quietly(MPI_Request& request, long pause_ns);
 
-// As wait_quietly, but gives up after limit_seconds: false when the
-// operation had not completed by then (a process of the job is gone, and
-// Open MPI is about to end the job).
-bool wait_quietly_for(MPI_Request& request, long pause_ns, double limit_seconds);
-
 // As wait_quietly, but gives up once stopped() has said true for
 // grace_seconds: false then, the operation left outstanding (a process of
 // the job is gone or stuck, and this one was told to end).
