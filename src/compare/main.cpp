@@ -11,6 +11,7 @@
 
 #include "compare/count_option_cli.hpp"
 #include "comparing/blocks/blocks_comparison.hpp"
+#include "comparing/blocks/blocks_options_cli.hpp"
 #include "comparing/comparison.hpp"
 #include "comparing/messages.hpp"
 #include "comparing/plan.hpp"
@@ -74,26 +75,8 @@ int main(int argc, char** argv) {
                  "benchmark (default when --runs, --order or --benchmark is given)")
       ->type_name("blocks|runs")
       ->check(results::one_of({"blocks", "runs"}));
-  app.add_option("--block-seconds", options.blocks.block_seconds,
-                 "blocks: the length each block is scaled to (default 0.05)")
-      ->type_name("S")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.001, 10.0));
   std::string time = "5m";
-  app.add_option("--time", time,
-                 "blocks: the whole comparison's time, an integer followed by s, m or h "
-                 "(default 5m)")
-      ->type_name("D");
-  app.add_option("--precision", options.blocks.precision,
-                 "blocks: the interval's half-width aimed at, in % (default 5)")
-      ->type_name("P")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.01, 100.0));
-  app.add_option("--margin", options.blocks.margin,
-                 "blocks: differences within +-M % count as equal (default 0)")
-      ->type_name("M")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.0, 100.0));
+  compare::blocks::add_blocks_options(app, options.blocks, time, true);
   app.add_flag("--latency", options.blocks.latency,
                "blocks: after the rate figures, time every call of the file cycles and the "
                "byte-wise write on its own and print their percentiles (one DIR alone: its "
@@ -159,13 +142,10 @@ int main(int argc, char** argv) {
                                           std::getenv("OMP_THREAD_LIMIT"),
                                           ::sysconf(_SC_NPROCESSORS_ONLN)))
           : 1;
-  const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
-  if (!budget.seconds) {
-    return results::usage_error(
-        std::cerr, program,
-        results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
+  if (const std::optional<int> refused =
+          compare::blocks::take_time(time, shortest, options.blocks, std::cerr, program)) {
+    return *refused;
   }
-  options.blocks.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_COMPARE_VERSION;
   options.runs.order = *compare::parse_order(order);
   if (!runs_text.empty()) options.runs.count = *compare::read_count(runs_text, 2, 100000).value;

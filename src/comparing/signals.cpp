@@ -50,6 +50,11 @@ void take_pending_signals() {
 
 int interruption() { return received_interrupt; }
 
+bool interrupted_now() {
+  take_pending_signals();
+  return interruption() != 0;
+}
+
 sigset_t waiting_mask() {
   sigset_t open = before;
   for (int signal : handled_signals) sigdelset(&open, signal);

@@ -33,6 +33,9 @@ void take_pending_signals();
 // or 0.
 int interruption();
 
+// Takes any pending signal, then whether an ending one has arrived.
+bool interrupted_now();
+
 // Waits until a signal arrives (any of those handled).
 void wait_for_signal();
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "results/model/histogram.hpp"
+#include "engine/block_peers.hpp"
 
-using RoundHistograms = std::vector<std::vector<results::latency::Histogram>>;  // [place][call]
+using RoundHistograms = engine::BlockPeers::Histograms;  // [place][call]
 
 inline constexpr std::size_t cell_fields = 5;
 

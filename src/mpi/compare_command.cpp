@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "comparing/blocks/blocks_comparison.hpp"
+#include "comparing/blocks/blocks_options_cli.hpp"
 #include "comparing/messages.hpp"
 #include "comparing/options.hpp"
-#include "comparing/plan.hpp"
 #include "comparing/shell_word.hpp"
 #include "comparing/signals.hpp"
 #include "engine/budget.hpp"
@@ -24,7 +24,6 @@
 #include "mpi/job_clients.hpp"
 #include "results/level_option.hpp"
 #include "results/model/concat.hpp"
-#include "results/model/printable.hpp"
 #include "results/usage_error.hpp"
 
 namespace {
@@ -64,25 +63,8 @@ int read_command_line(int argc, char** argv, bool speaks, compare::Options& opti
       ->type_name("DIR_A DIR_B [DIR ...]")
       ->required()
       ->expected(1, 64);
-  app.add_option("--block-seconds", options.blocks.block_seconds,
-                 "The length each block is scaled to (default 0.05)")
-      ->type_name("S")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.001, 10.0));
   std::string time = "5m";
-  app.add_option("--time", time,
-                 "The whole comparison's time, an integer followed by s, m or h (default 5m)")
-      ->type_name("D");
-  app.add_option("--precision", options.blocks.precision,
-                 "The interval's half-width aimed at, in % (default 5)")
-      ->type_name("P")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.01, 100.0));
-  app.add_option("--margin", options.blocks.margin,
-                 "Differences within +-M % count as equal (default 0)")
-      ->type_name("M")
-      ->check(results::finite_number)
-      ->check(CLI::Range(0.0, 100.0));
+  compare::blocks::add_blocks_options(app, options.blocks, time, false);
   app.add_flag("--latency", options.blocks.latency,
                "After the rate figures, time every call of the file cycles and the byte-wise "
                "write on its own and print their percentiles, every process's calls merged "
@@ -110,13 +92,10 @@ int read_command_line(int argc, char** argv, bool speaks, compare::Options& opti
   const double shortest =
       engine::shortest_budget(static_cast<int>(options.directories.size()),
                               options.blocks.block_seconds, options.blocks.latency, 1);
-  const compare::TimeBudget budget = compare::read_time_budget(time, shortest);
-  if (!budget.seconds) {
-    return results::usage_error(
-        err, program,
-        results::concat({"--time ", results::excerpt(time, 40), ": ", budget.problem}));
+  if (const std::optional<int> refused =
+          compare::blocks::take_time(time, shortest, options.blocks, err, program)) {
+    return *refused;
   }
-  options.blocks.time_seconds = *budget.seconds;
   options.version = ULVANE_YELB_MPI_VERSION;
   for (int i = 0; i < argc; i++) {
     if (i > 0) options.command_line += ' ';

@@ -22,14 +22,22 @@ int size_of(MPI_Comm comm) {
   return size;
 }
 
-// A fixed-size, NUL-terminated buffer of every process's text, on process 0.
-std::vector<char> gather_fixed(MPI_Comm comm, const char* own) {
+bool wait_blocking(MPI_Request& request) {
+  MPI_Wait(&request, MPI_STATUS_IGNORE);
+  return true;
+}
+
+// A fixed-size, NUL-terminated buffer of every process's text, on process
+// 0; empty when wait gave up.
+std::vector<char> gather_fixed(MPI_Comm comm, const char* own, const RequestWait& wait) {
   std::array<char, text_size> mine{};
   std::strncpy(mine.data(), own, mine.size() - 1);
   std::vector<char> all;
   if (rank_of(comm) == 0) all.resize(text_size * static_cast<std::size_t>(size_of(comm)));
-  MPI_Gather(mine.data(), static_cast<int>(text_size), MPI_CHAR, all.data(),
-             static_cast<int>(text_size), MPI_CHAR, 0, comm);
+  MPI_Request request = MPI_REQUEST_NULL;
+  MPI_Igather(mine.data(), static_cast<int>(text_size), MPI_CHAR, all.data(),
+              static_cast<int>(text_size), MPI_CHAR, 0, comm, &request);
+  if (!wait(request)) return {};
   // Whatever another process sent, each text ends within its slot.
   for (std::size_t end = text_size - 1; end < all.size(); end += text_size) all[end] = '\0';
   return all;
@@ -75,7 +83,7 @@ std::vector<SpanRecord> gather_records(MPI_Comm comm, const SpanRecord& own) {
 std::vector<std::string> gather_host_names(MPI_Comm comm) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-  const std::vector<char> all = gather_fixed(comm, host);
+  const std::vector<char> all = gather_fixed(comm, host, wait_blocking);
   std::vector<std::string> hosts;
   for (std::size_t at = 0; at < all.size(); at += text_size) hosts.push_back(report_word(&all[at]));
   return hosts;
@@ -83,9 +91,15 @@ std::vector<std::string> gather_host_names(MPI_Comm comm) {
 
 std::vector<std::optional<std::string>> gather_texts(MPI_Comm comm,
                                                      const std::optional<std::string>& own) {
+  return gather_texts(comm, own, wait_blocking);
+}
+
+std::vector<std::optional<std::string>> gather_texts(MPI_Comm comm,
+                                                     const std::optional<std::string>& own,
+                                                     const RequestWait& wait) {
   // The first byte tells a text from none, so an empty text still counts.
   const std::string marked = own ? "+" + *own : std::string();
-  const std::vector<char> all = gather_fixed(comm, marked.c_str());
+  const std::vector<char> all = gather_fixed(comm, marked.c_str(), wait);
   std::vector<std::optional<std::string>> texts;
   for (std::size_t at = 0; at < all.size(); at += text_size) {
     if (all[at] == '+') {

@@ -3,6 +3,7 @@
 
 #include <mpi.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,3 +21,10 @@ std::vector<std::string> gather_host_names(MPI_Comm comm);
 // process 0; each cut to a bounded length.
 std::vector<std::optional<std::string>> gather_texts(MPI_Comm comm,
                                                      const std::optional<std::string>& own);
+
+// The same, the gather waited for by wait (false: given up, and nothing
+// is returned), so that a caller can wait without spinning.
+using RequestWait = std::function<bool(MPI_Request&)>;
+std::vector<std::optional<std::string>> gather_texts(MPI_Comm comm,
+                                                     const std::optional<std::string>& own,
+                                                     const RequestWait& wait);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -33,11 +32,6 @@ constexpr std::size_t text_size = 512;        // a gathered text, its NUL includ
 constexpr std::size_t max_path_bytes = 8192;  // a work path broadcast
 constexpr int span_fields = 7;
 constexpr int joint_fields = 6;
-
-bool interrupted_here() {
-  compare::take_pending_signals();
-  return compare::interruption() != 0;
-}
 
 // A span as it travels to process 0, and the joint block back: numbers
 // and a text, the text's first byte telling a text from none.
@@ -65,10 +59,8 @@ std::optional<std::string> marked_text(char (&slot)[N]) {
   return std::string(slot + 1);
 }
 
-using Waiter = std::function<bool(MPI_Request&)>;
-
 // A text from process 0 to every process, cut to limit bytes.
-void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit, const Waiter& wait) {
+void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit, const RequestWait& wait) {
   std::uint64_t length = std::min<std::uint64_t>(text.size(), limit);
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibcast(&length, 1, MPI_UINT64_T, 0, comm, &request);
@@ -78,33 +70,6 @@ void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit, const W
   if (length == 0) return;
   MPI_Ibcast(text.data(), static_cast<int>(length), MPI_CHAR, 0, comm, &request);
   if (!wait(request)) text.clear();
-}
-
-// Every process's text in a slot of text_size bytes, on process 0; the
-// first byte tells a text from none.
-std::vector<std::optional<std::string>> gather_texts_quietly(MPI_Comm comm, int rank, int size,
-                                                             const std::string& own,
-                                                             const Waiter& wait) {
-  std::array<char, text_size> mine{};
-  if (!own.empty()) {
-    mine[0] = '+';
-    std::strncpy(mine.data() + 1, own.c_str(), mine.size() - 2);
-  }
-  std::vector<char> all(rank == 0 ? text_size * static_cast<std::size_t>(size) : 0);
-  MPI_Request request = MPI_REQUEST_NULL;
-  MPI_Igather(mine.data(), static_cast<int>(text_size), MPI_CHAR, all.data(),
-              static_cast<int>(text_size), MPI_CHAR, 0, comm, &request);
-  std::vector<std::optional<std::string>> texts;
-  if (!wait(request)) return texts;
-  for (std::size_t at = 0; at < all.size(); at += text_size) {
-    all[at + text_size - 1] = '\0';  // whatever was sent, it ends in its slot
-    if (all[at] == '+') {
-      texts.emplace_back(&all[at + 1]);
-    } else {
-      texts.emplace_back(std::nullopt);
-    }
-  }
-  return texts;
 }
 
 }  // namespace
@@ -123,7 +88,7 @@ bool JobClients::wait(MPI_Request& request, long pause) {
   // A process told to end gives the others a moment: when they do not
   // answer (one is gone, and Open MPI sends SIGKILL a second after its
   // SIGTERM), it stops waiting, so that process 0 can still summarise.
-  if (!wait_quietly_unless(request, pause, interrupted_here, 0.3)) broken_ = true;
+  if (!wait_quietly_unless(request, pause, compare::interrupted_now, 0.3)) broken_ = true;
   return !broken_;
 }
 
@@ -218,7 +183,7 @@ std::string JobClients::places(const std::vector<std::string>& labels,
   order({Order::open_places});
   std::uint64_t count = labels.size();
   MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
-  const Waiter waiter = [this](MPI_Request& request) { return wait(request); };
+  const RequestWait waiter = [this](MPI_Request& request) { return wait(request); };
   for (std::size_t i = 0; i < labels.size(); i++) {
     std::string label = labels[i], path = work[i];
     broadcast_text(comm_, label, max_path_bytes, waiter);
@@ -297,8 +262,9 @@ engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {
 
 std::string JobClients::agree(const std::string& problem) {
   if (broken_) return problem;
-  const std::vector<std::optional<std::string>> texts = gather_texts_quietly(
-      comm_, rank_, size_, problem, [this](MPI_Request& request) { return wait(request); });
+  const std::vector<std::optional<std::string>> texts =
+      gather_texts(comm_, problem.empty() ? std::nullopt : std::optional<std::string>(problem),
+                   [this](MPI_Request& request) { return wait(request); });
   JointMessage message{};
   for (std::size_t r = 0; r < texts.size(); r++) {
     if (texts[r]) {
@@ -384,7 +350,7 @@ int JobClients::follow_orders(double block_seconds) {
         std::uint64_t count = 0;
         MPI_Bcast(&count, 1, MPI_UINT64_T, 0, comm_);
         std::vector<std::string> labels, work;
-        const Waiter waiter = [this](MPI_Request& request) { return wait(request); };
+        const RequestWait waiter = [this](MPI_Request& request) { return wait(request); };
         for (std::uint64_t i = 0; i < count && i < 4096; i++) {
           std::string label, path;
           broadcast_text(comm_, label, max_path_bytes, waiter);
@@ -402,7 +368,7 @@ int JobClients::follow_orders(double block_seconds) {
         if (figure.threads == 0) break;  // one client: process 0 alone
         clock_ = measure_clock_offset(comm_);
         blocks = std::make_unique<engine::FigureBlocks>(
-            places_, *figure.test, 0, block_seconds, interrupted_here,
+            places_, *figure.test, 0, block_seconds, compare::interrupted_now,
             figure.kind == engine::FigureKind::latency, this);
         break;
       }

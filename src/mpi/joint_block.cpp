@@ -1,10 +1,9 @@
 // Arithmetic of one all-clients block.
 #include "mpi/joint_block.hpp"
 
-#include <algorithm>
-
 #include "mpi/totals.hpp"
 #include "results/model/concat.hpp"
+#include "results/model/summary.hpp"
 
 std::string process_on_host(std::size_t rank, const std::vector<std::string>& hosts) {
   return results::concat(
@@ -39,9 +38,7 @@ engine::JointBlock join_spans(const std::vector<SpanRecord>& spans, double count
     if (spans[rank].end > spans[last].end) last = rank;
   }
   joint.last_rank = static_cast<int>(last);
-  std::sort(spent.begin(), spent.end());
-  const std::size_t n = spent.size();
-  const double median = n % 2 == 1 ? spent[n / 2] : (spent[n / 2 - 1] + spent[n / 2]) / 2;
-  joint.slowest_to_median = median > 0 ? spent.back() / median : 1;
+  const results::Summary spread = results::summarize(spent);
+  joint.slowest_to_median = spread.median > 0 ? spread.maximum / spread.median : 1;
   return joint;
 }

@@ -107,11 +107,6 @@ void tell_leftovers(std::ostream& err, const std::vector<std::string>& leftovers
   for (const std::string& path : leftovers) err << "  " << results::printable(path) << '\n';
 }
 
-bool interrupted_now() {
-  take_pending_signals();
-  return interruption() != 0;
-}
-
 // The output folder claimed, and in it a folder per directory with its
 // environment: empty when made, else the refusal (the claim undone).
 std::string prepare_output(const Options& options, const Preflight& preflight, int threads,
@@ -153,37 +148,34 @@ class LedBlocks {
  public:
   LedBlocks(const std::vector<engine::Place>& places, const engine::PlannedFigure& planned,
             std::size_t index, double block_seconds, bool latency, Clients* clients)
-      : clients_(clients),
-        shared_(clients != nullptr && planned.threads > 0),
-        begun_(begin(clients, index)),
-        blocks_(places, *planned.test, planned.threads, block_seconds, interrupted_now, latency,
-                shared_ ? clients->peers() : nullptr, clients != nullptr) {}
+      : clients_(clients), shared_(clients != nullptr && planned.threads > 0) {
+    // The others are told of the figure before any blocks are made.
+    if (clients_ != nullptr)
+      clients_->order({Order::begin_figure, static_cast<std::int32_t>(index)});
+    blocks_ = std::make_unique<engine::FigureBlocks>(
+        places, *planned.test, planned.threads, block_seconds, interrupted_now, latency,
+        shared_ ? clients->peers() : nullptr, clients != nullptr);
+  }
 
   engine::RoundResult next(int number) {
     if (shared_) clients_->order({number == 0 ? Order::calibrate : Order::round, 0, number});
-    return blocks_.next(number);
+    return blocks_->next(number);
   }
   engine::RoundResult round(int number) {
     if (shared_) clients_->order({Order::round, 0, number});
-    return blocks_.round(number);
+    return blocks_->round(number);
   }
   engine::RoundResult resume(std::int64_t count, int number) {
     if (shared_) clients_->order({Order::resume, 0, number, count});
-    return blocks_.resume(count, number);
+    return blocks_->resume(count, number);
   }
-  std::int64_t count() const { return blocks_.count(); }
-  std::vector<results::latency::Row> host_rows() const { return blocks_.host_rows(); }
+  std::int64_t count() const { return blocks_->count(); }
+  std::vector<results::latency::Row> host_rows() const { return blocks_->host_rows(); }
 
  private:
-  // The others told of the figure before any blocks are made.
-  static bool begin(Clients* clients, std::size_t index) {
-    if (clients != nullptr) clients->order({Order::begin_figure, static_cast<std::int32_t>(index)});
-    return true;
-  }
   Clients* clients_;
   bool shared_;
-  bool begun_;
-  engine::FigureBlocks blocks_;
+  std::unique_ptr<engine::FigureBlocks> blocks_;
 };
 
 // How the measuring ended, beyond what the comparison holds: the first
@@ -458,7 +450,9 @@ int run_blocks_comparison(const Options& options, std::ostream& out, std::ostrea
   // what a killed job completed is read back from them.
   CurrentFiles current(claim.path());
   auto keep_current = [&] {
-    if (clients != nullptr) current.update(comparison);
+    if (clients == nullptr) return;
+    std::ostringstream quiet;  // a failure here is told by the last write
+    current.update(comparison, results::blocks::BlocksAnalysis{}, quiet);
   };
   const Measured measured =
       measure_figures(options.blocks, places, plan, progress, comparison, clients, keep_current);

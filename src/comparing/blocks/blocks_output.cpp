@@ -49,37 +49,19 @@ bool replace_file(const std::string& folder, const char* name, const std::string
 
 }  // namespace
 
-bool write_files(const results::blocks::BlocksComparison& comparison,
-                 const results::blocks::BlocksAnalysis& analysis, const std::string& out_folder,
-                 std::ostream& err) {
-  bool ok = true;
-  std::ostringstream csv;
-  results::blocks::write_blocks_csv(csv, comparison.blocks, comparison.processes > 0);
-  ok = replace_file(out_folder, "blocks.csv", csv.str(), err) && ok;
-  if (comparison.latency_measured) {
-    std::ostringstream rows;
-    results::latency::write_latency_csv(rows, comparison.latency, comparison.host_latency,
-                                        comparison.processes > 0);
-    ok = replace_file(out_folder, "latency.csv", rows.str(), err) && ok;
-  }
-  std::ostringstream json;
-  results::blocks::write_comparison_json(json, comparison, analysis);
-  ok = replace_file(out_folder, "comparison.json", json.str(), err) && ok;
-  return ok;
-}
-
-void CurrentFiles::update(const results::blocks::BlocksComparison& comparison) {
-  // What cannot be written now is written whole the next time, and at
-  // the end, where a failure is told.
-  std::ostringstream quiet;
+bool CurrentFiles::update(const results::blocks::BlocksComparison& comparison,
+                          const results::blocks::BlocksAnalysis& analysis, std::ostream& err) {
   const bool clients = comparison.processes > 0;
-  if (blocks_ == 0 || comparison.blocks.size() < blocks_) {
+  bool ok = true;
+  if (!blocks_ || comparison.blocks.size() < *blocks_) {
     std::ostringstream csv;
     results::blocks::write_blocks_csv(csv, comparison.blocks, clients);
-    blocks_ = replace_file(folder_, "blocks.csv", csv.str(), quiet) ? comparison.blocks.size() : 0;
-  } else if (comparison.blocks.size() > blocks_) {
+    const bool written = replace_file(folder_, "blocks.csv", csv.str(), err);
+    blocks_ = written ? std::optional(comparison.blocks.size()) : std::nullopt;
+    ok = written && ok;
+  } else if (comparison.blocks.size() > *blocks_) {
     std::ostringstream rows;
-    for (std::size_t i = blocks_; i < comparison.blocks.size(); i++)
+    for (std::size_t i = *blocks_; i < comparison.blocks.size(); i++)
       results::blocks::write_blocks_csv_row(rows, comparison.blocks[i], clients);
     const std::string text = rows.str();
     const std::string path = folder_ + "/blocks.csv";
@@ -91,20 +73,29 @@ void CurrentFiles::update(const results::blocks::BlocksComparison& comparison) {
       at += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
     if (fd >= 0) ::close(fd);
-    blocks_ = whole ? comparison.blocks.size() : 0;
+    if (!whole) err << program_name() << ": " << results::printable(path) << ": cannot append\n";
+    blocks_ = whole ? std::optional(comparison.blocks.size()) : std::nullopt;
+    ok = whole && ok;
   }
-  if (comparison.latency_measured &&
-      (comparison.latency.size() != latency_ || comparison.host_latency.size() != host_latency_)) {
+  const std::pair<std::size_t, std::size_t> latency{comparison.latency.size(),
+                                                    comparison.host_latency.size()};
+  if (comparison.latency_measured && latency_ != latency) {
     std::ostringstream rows;
     results::latency::write_latency_csv(rows, comparison.latency, comparison.host_latency, clients);
-    if (replace_file(folder_, "latency.csv", rows.str(), quiet)) {
-      latency_ = comparison.latency.size();
-      host_latency_ = comparison.host_latency.size();
-    }
+    const bool written = replace_file(folder_, "latency.csv", rows.str(), err);
+    if (written) latency_ = latency;
+    ok = written && ok;
   }
   std::ostringstream json;
-  results::blocks::write_comparison_json(json, comparison, results::blocks::BlocksAnalysis{});
-  replace_file(folder_, "comparison.json", json.str(), quiet);
+  results::blocks::write_comparison_json(json, comparison, analysis);
+  return replace_file(folder_, "comparison.json", json.str(), err) && ok;
+}
+
+bool write_files(const results::blocks::BlocksComparison& comparison,
+                 const results::blocks::BlocksAnalysis& analysis, const std::string& out_folder,
+                 std::ostream& err) {
+  CurrentFiles fresh(out_folder);
+  return fresh.update(comparison, analysis, err);
 }
 
 bool write_outputs(const results::blocks::BlocksComparison& comparison,

@@ -4,8 +4,10 @@
 // ulvane-yelb-results prints the same summary from the files.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "results/model/blocks_analysis.hpp"
 #include "results/model/blocks_comparison.hpp"
@@ -20,22 +22,25 @@ bool write_files(const results::blocks::BlocksComparison& comparison,
                  const results::blocks::BlocksAnalysis& analysis, const std::string& out_folder,
                  std::ostream& err);
 
-// What a job's comparison keeps current in the output folder after every
-// round, at a cost that grows with the round, not with the comparison:
-// blocks.csv grows by the rows measured since (written whole again when
-// rows were dropped), latency.csv is replaced when its rows changed, and
-// comparison.json is replaced, without what its reader recomputes (the
-// stalls, drifts and stragglers wait for the last write).
+// The files as they stand, kept current from round to round at a cost
+// that grows with the round, not with the comparison: blocks.csv is
+// written whole the first time (and again when rows were dropped) and
+// then grows by the rows measured since, latency.csv is replaced when its
+// rows changed, and comparison.json every time, with the analysis given
+// (between the rounds of a job's comparison, none: its reader recomputes
+// the stalls, drifts and stragglers). A file is replaced as write_files
+// says. False after telling err what could not be written; what was not
+// is written whole the next time.
 class CurrentFiles {
  public:
   explicit CurrentFiles(std::string folder) : folder_(std::move(folder)) {}
-  void update(const results::blocks::BlocksComparison& comparison);
+  bool update(const results::blocks::BlocksComparison& comparison,
+              const results::blocks::BlocksAnalysis& analysis, std::ostream& err);
 
  private:
   std::string folder_;
-  std::size_t blocks_ = 0;  // rows of blocks.csv written, 0 before the first write
-  std::size_t latency_ = 0;
-  std::size_t host_latency_ = 0;
+  std::optional<std::size_t> blocks_;  // rows of blocks.csv written; none before the first write
+  std::optional<std::pair<std::size_t, std::size_t>> latency_;  // latency.csv's rows, host rows
 };
 
 // Writes the files (write_files) into out_folder, the summary on out and,

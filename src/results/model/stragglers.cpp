@@ -4,18 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include "results/model/summary.hpp"
+
 namespace results::blocks {
-
-namespace {
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-}  // namespace
 
 std::vector<Stragglers> find_stragglers(const BlocksComparison& comparison) {
   std::vector<Stragglers> found;
@@ -47,8 +38,8 @@ std::vector<Stragglers> find_stragglers(const BlocksComparison& comparison) {
       row.directory = directory;
       row.group = group;
       row.blocks = static_cast<int>(spreads.size());
-      row.aggregate_to_sum = median(shares);
-      row.longest_to_median = median(spreads);
+      row.aggregate_to_sum = shares.empty() ? 0 : summarize(shares).median;
+      row.longest_to_median = summarize(spreads).median;
       for (const auto& [host, blocks] : last) row.ended_last.push_back({host, blocks});
       std::stable_sort(row.ended_last.begin(), row.ended_last.end(),
                        [](const HostEnds& a, const HostEnds& b) { return a.blocks > b.blocks; });

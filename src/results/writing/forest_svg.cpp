@@ -36,10 +36,6 @@ std::string_view scope_caption(Scope scope) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Page geometry, in pixels.
 constexpr double margin = 20;
 constexpr double title_height = 62;

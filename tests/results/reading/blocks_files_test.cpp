@@ -37,6 +37,15 @@ blocks::BlocksComparison sample() {
   return comparison;
 }
 
+// Every field of a block alike, the doubles exactly.
+bool same_block(const blocks::Block& a, const blocks::Block& b) {
+  return a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
+         a.round == b.round && a.position == b.position && a.count == b.count &&
+         a.seconds == b.seconds && a.rate == b.rate && a.round_seconds == b.round_seconds &&
+         a.rate_sum == b.rate_sum && a.last_rank == b.last_rank &&
+         a.slowest_to_median == b.slowest_to_median && a.clock_uncertainty == b.clock_uncertainty;
+}
+
 std::string csv_of(const std::vector<blocks::Block>& rows) {
   std::ostringstream out;
   blocks::write_blocks_csv(out, rows);
@@ -54,14 +63,8 @@ TEST(BlocksFiles, WhatIsWrittenReadsBackExactly) {
   const blocks::BlocksTable table = blocks::parse_blocks_csv(csv, labels, 3);
   EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
   ASSERT_EQ(table.rows.size(), written.blocks.size());
-  for (std::size_t i = 0; i < table.rows.size(); i++) {
-    const blocks::Block& a = table.rows[i];
-    const blocks::Block& b = written.blocks[i];
-    EXPECT_TRUE(a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
-                a.round == b.round && a.position == b.position && a.count == b.count &&
-                a.seconds == b.seconds && a.rate == b.rate)
-        << "row " << i;
-  }
+  for (std::size_t i = 0; i < table.rows.size(); i++)
+    EXPECT_TRUE(same_block(table.rows[i], written.blocks[i])) << "row " << i;
 
   std::ostringstream json;
   blocks::write_comparison_json(json, written, blocks::analyse(written));
@@ -460,17 +463,8 @@ TEST(BlocksFiles, ClientsRowsReadBackExactly) {
   EXPECT_TRUE(table.refused.empty()) << table.refused;
   EXPECT_EQ(table.rows_left_out, 0u) << (table.problems.empty() ? "" : table.problems[0]);
   ASSERT_EQ(table.rows.size(), written.blocks.size());
-  for (std::size_t i = 0; i < table.rows.size(); i++) {
-    const blocks::Block& a = table.rows[i];
-    const blocks::Block& b = written.blocks[i];
-    EXPECT_TRUE(a.directory == b.directory && a.test == b.test && a.scope == b.scope &&
-                a.round == b.round && a.position == b.position && a.count == b.count &&
-                a.seconds == b.seconds && a.rate == b.rate && a.round_seconds == b.round_seconds &&
-                a.rate_sum == b.rate_sum && a.last_rank == b.last_rank &&
-                a.slowest_to_median == b.slowest_to_median &&
-                a.clock_uncertainty == b.clock_uncertainty)
-        << "row " << i;
-  }
+  for (std::size_t i = 0; i < table.rows.size(); i++)
+    EXPECT_TRUE(same_block(table.rows[i], written.blocks[i])) << "row " << i;
   // The same rows are not one client's, nor is one client's file a job's.
   EXPECT_FALSE(blocks::parse_blocks_csv(csv, labels, 1, 0).refused.empty());
   EXPECT_FALSE(blocks::parse_blocks_csv(csv_of(sample().blocks), labels, 3, 3).refused.empty());
