@@ -72,6 +72,13 @@ void broadcast_text(MPI_Comm comm, std::string& text, std::size_t limit, const R
   if (!wait(request)) text.clear();
 }
 
+// A block that could not be joined.
+engine::JointBlock interrupted_block() {
+  engine::JointBlock joint;
+  joint.interrupted = true;
+  return joint;
+}
+
 }  // namespace
 
 JobClients::JobClients(MPI_Comm comm, std::vector<engine::PlannedFigure> plan)
@@ -109,30 +116,25 @@ compare::blocks::Order JobClients::receive_order() {
 }
 
 void JobClients::order(const Order& order) {
-  if (finished_ || broken_) {
-    if (order.kind == Order::finish) close_places();
-    finished_ = finished_ || order.kind == Order::finish;
-    return;
-  }
+  if (finished_) return;
   std::int64_t fields[4] = {order.kind, order.figure, order.number, order.count};
   MPI_Request request = MPI_REQUEST_NULL;
-  MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
-  if (!wait(request)) {
-    if (order.kind == Order::finish) order_finished();
-    return;
-  }
-  if (order.kind == Order::begin_figure && order.figure >= 0 &&
-      static_cast<std::size_t>(order.figure) < plan_.size() &&
-      plan_[static_cast<std::size_t>(order.figure)].threads > 0) {
+  if (!broken_) MPI_Ibcast(fields, 4, MPI_INT64_T, 0, comm_, &request);
+  const bool told = wait(request);  // false once given up, and from then on
+  if (order.kind == Order::finish) {
+    order_finished();
+  } else if (told && order.kind == Order::begin_figure && order.figure >= 0 &&
+             static_cast<std::size_t>(order.figure) < plan_.size() &&
+             plan_[static_cast<std::size_t>(order.figure)].threads > 0) {
     // The clocks compared again before every all-clients figure.
     clock_ = measure_clock_offset(comm_);
   }
-  if (order.kind == Order::finish) order_finished();
 }
 
 void JobClients::order_finished() {
   finished_ = true;
   close_places();
+  if (broken_) return;
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibarrier(comm_, &request);
   wait(request, 1000000);
@@ -201,12 +203,6 @@ void JobClients::start_together() {
   MPI_Request request = MPI_REQUEST_NULL;
   MPI_Ibarrier(comm_, &request);
   wait(request, 0);
-}
-
-engine::JointBlock JobClients::interrupted_block() const {
-  engine::JointBlock joint;
-  joint.interrupted = true;
-  return joint;
 }
 
 engine::JointBlock JobClients::end_together(const engine::OwnSpan& own) {

@@ -61,7 +61,6 @@ class JobClients : public compare::blocks::Clients, public engine::BlockPeers {
   bool wait(MPI_Request& request, long pause = 100000);
   // Every process's places removed, then a barrier.
   void order_finished();
-  engine::JointBlock interrupted_block() const;
   // This process's place in each work subdirectory, made and opened.
   std::string open_places(const std::vector<std::string>& labels,
                           const std::vector<std::string>& work);
